@@ -1,0 +1,60 @@
+// The seam between the kit operations and a platform. A backend supplies the
+// window (or none), input, clock and sound device; the drawing itself is the
+// kit's own rasteriser, so every backend produces the same pixels.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "kit/kit.h"
+
+class Mixer;
+
+struct KitConfig {
+    int width = 700;
+    int height = 550;
+    int refreshHz = 60;
+    bool windowed = true;
+    std::string caption;
+    int iconResource = 0;
+};
+
+class KitBackend {
+public:
+    virtual ~KitBackend() = default;
+    // Opens the window and the sound device. False (with a one-line reason
+    // in error) only when there is no window to be had; no sound device is
+    // not a failure, the game then runs silent.
+    virtual bool open(const KitConfig& config, std::string& error) = 0;
+    virtual void close() = 0;
+    // Shows one finished frame (XRGB8888, width x height) and holds the
+    // frame rate to config.refreshHz. Non-zero on failure.
+    virtual int present(const uint32_t* pixels, int width, int height) = 0;
+    // Handles window events; non-zero once the window has been closed.
+    // Blocks while the window is inactive.
+    virtual int pump() = 0;
+    virtual bool keyDown(int scanCode) = 0;
+    virtual double takeWheel() = 0;
+    virtual int64_t nowMicros() = 0;
+    virtual void sleepMicros(int64_t us) = 0;
+    virtual DateTime localTime() = 0;
+    virtual uint64_t randomSeed() = 0;
+    // False for test backends that only record calls: the rasteriser is
+    // then skipped to keep tests fast.
+    virtual bool drawsPixels() { return true; }
+    // Sound: the backend pulls mixed samples from the mixer on its own
+    // thread; changes to the mixer are made under this lock.
+    virtual void attachMixer(Mixer* mixer) { (void)mixer; }
+    virtual int audioRate() { return 48000; }
+    virtual void lockAudio() {}
+    virtual void unlockAudio() {}
+    // The window icon, ARGB8888 rows.
+    virtual void setIcon(const uint32_t* argb, int width, int height) { (void)argb, (void)width, (void)height; }
+};
+
+// Chooses the backend used by KitInit. Without a call, KitInit opens the
+// SDL window backend. The kit does not take ownership.
+void KitUseBackend(KitBackend* backend);
+KitBackend* KitMakeSdlBackend();
+// The reason the last KitInit failed, or an empty text.
+const char* KitStartError();

@@ -1,0 +1,96 @@
+// The game kit: every service the game takes from the platform (window,
+// drawing, sound, keyboard, wheel, clock, random numbers), as plain
+// functions. Game code includes only this header; the backends behind it
+// live in kit/ and are the only code that talks to SDL.
+#pragma once
+
+#include <cstdint>
+
+struct DateTime {
+    int32_t year, month, day, hour, minute, second;
+};
+
+enum BlendModeId { BLEND_NONE = 0, BLEND_ALPHA = 1, BLEND_ADD = 2 };
+enum PlayType { PLAY_ONCE = 1, PLAY_LOOP = 3 };
+enum FontType { FONT_PLAIN = 2, FONT_EDGE = 35 };
+
+// DirectInput-style scan codes, the key numbering the game is written in.
+enum KeyCode {
+    KEY_BACK = 14,
+    KEY_W = 17,
+    KEY_E = 18,
+    KEY_R = 19,
+    KEY_RETURN = 28,
+    KEY_LCONTROL = 29,
+    KEY_G = 34,
+    KEY_B = 48,
+    KEY_M = 50,
+    KEY_SPACE = 57,
+    KEY_RCONTROL = 157,
+    KEY_UP = 200,
+    KEY_LEFT = 203,
+    KEY_RIGHT = 205,
+    KEY_DOWN = 208,
+};
+
+constexpr int kBackBuffer = -2;
+constexpr int kSaveBmp = 0;
+
+// Window and life cycle.
+int SetScreenMode(int width, int height, int colourBits, int refreshHz);
+int SetKitLogEnabled(int enabled);
+int SetWindowCaption(const char* caption);
+int SetWindowIconResource(int id);
+int ChangeWindowMode(int windowed);
+int KitInit();
+int SelectBackBuffer(int buffer);
+int KitEnd();
+int PresentFrame();
+int PumpMessages();
+int ClearBackBuffer();
+
+// Images.
+int LoadImage(const char* path, int flags);
+int DrawImage(int x, int y, int image, int transparent);
+int DrawImageRotated(int x, int y, double scale, double angle, int image, int transparent, int flip);
+int DrawImagePivotScaled(int x, int y, int cx, int cy, double sx, double sy, double angle, int image,
+                         int transparent, int flip);
+
+// Primitives.
+unsigned MakeColor(int r, int g, int b);
+int SetBlendMode(int mode, int param);
+int DrawSegment(int x1, int y1, int x2, int y2, unsigned colour, int thickness);
+int DrawRect(int x1, int y1, int x2, int y2, unsigned colour, int fill);
+
+// Text.
+int CreateFontToHandle(const char* face, int size, int thickness, int type, int charSet, int edgeSize,
+                       int italic, int handle);
+int PrintText(int x, int y, unsigned colour, const char* format, ...)
+    __attribute__((format(printf, 4, 5)));
+int PrintTextWithFont(int x, int y, unsigned colour, int font, const char* format, ...)
+    __attribute__((format(printf, 5, 6)));
+
+// Sound.
+int LoadSound(const char* path, int voices, int unused);
+int PlaySound(int sound, int type, int fromTop);
+int StopSound(int sound);
+int SetSoundVolume(int volume, int sound);
+int SetSoundFrequency(int hz, int sound);
+int GetSoundFrequency(int sound);
+
+// Input, clock, random numbers.
+int IsKeyDown(int code);
+double TakeWheelNotches(int reset);
+int GetLocalDateTime(DateTime* out);
+int64_t NowMicroseconds(int unused);
+int RandomUpTo(int n);
+
+// Screen capture.
+int SaveDrawScreen(int x1, int y1, int x2, int y2, const char* fileName, int type, int jpegQuality,
+                   int pngCompression, int unused);
+
+// Extensions beyond the classic kit, used by the shell.
+// Sleep for about this many microseconds (a wait that does not burn a core).
+void SleepMicroseconds(int64_t us);
+// Tells the trace which game font entry a handle stands for.
+void NameFontForTrace(int handle, int entry);

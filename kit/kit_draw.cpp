@@ -1,0 +1,162 @@
+// Images, primitives, text and screen capture: traced, then rasterised
+// into the kit's framebuffer.
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+
+#include "kit/font.h"
+#include "kit/kit_internal.h"
+#include "kit/trace.h"
+
+namespace {
+
+constexpr int kTextBufferSize = 512;
+
+const Image* ImageFor(int handle) {
+    KitState& k = Kit();
+    return handle >= 0 && handle < int(k.images.size()) ? &k.images[handle] : nullptr;
+}
+
+int FontFor(int handle) {
+    KitState& k = Kit();
+    return handle >= 1 && handle <= int(k.fontIndex.size()) ? k.fontIndex[handle - 1] : -1;
+}
+
+int EntryFor(int handle) {
+    KitState& k = Kit();
+    return handle >= 1 && handle <= int(k.fontEntry.size()) ? k.fontEntry[handle - 1] : -1;
+}
+
+unsigned Red(unsigned c) { return (c >> 16) & 0xFF; }
+unsigned Green(unsigned c) { return (c >> 8) & 0xFF; }
+unsigned Blue(unsigned c) { return c & 0xFF; }
+
+bool Drawing() { return Kit().started && Kit().drawing; }
+
+}  // namespace
+
+int LoadImage(const char* path, int flags) {
+    (void)flags;
+    KitState& k = Kit();
+    Image img;
+    if (!path || !LoadPngImage(path, img)) return -1;
+    k.images.push_back(std::move(img));
+    k.imagePaths.emplace_back(path);
+    return int(k.images.size()) - 1;
+}
+
+int DrawImage(int x, int y, int image, int transparent) {
+    KitTrace(TRACE_DRAW_IMAGE, "%s %d %d", ImagePathForTrace(image), x, y);
+    const Image* img = ImageFor(image);
+    if (!img) return -1;
+    if (Drawing()) RasterImage(*Kit().framebuffer, *img, Kit().blend, x, y, transparent != 0);
+    return 0;
+}
+
+int DrawImageRotated(int x, int y, double scale, double angle, int image, int transparent, int flip) {
+    KitTrace(TRACE_DRAW_ROTATED, "%s %d %d %.6g %.6g", ImagePathForTrace(image), x, y, scale, angle);
+    const Image* img = ImageFor(image);
+    if (!img) return -1;
+    if (Drawing())
+        RasterImageTransformed(*Kit().framebuffer, *img, Kit().blend, x, y, img->width / 2.0, img->height / 2.0,
+                               scale, scale, angle, transparent != 0, flip != 0);
+    return 0;
+}
+
+int DrawImagePivotScaled(int x, int y, int cx, int cy, double sx, double sy, double angle, int image,
+                         int transparent, int flip) {
+    KitTrace(TRACE_DRAW_PIVOT, "%s %d %d %d %d %.6g %.6g %.6g", ImagePathForTrace(image), x, y, cx, cy, sx, sy,
+             angle);
+    const Image* img = ImageFor(image);
+    if (!img) return -1;
+    if (Drawing())
+        RasterImageTransformed(*Kit().framebuffer, *img, Kit().blend, x, y, cx, cy, sx, sy, angle,
+                               transparent != 0, flip != 0);
+    return 0;
+}
+
+unsigned MakeColor(int r, int g, int b) {
+    return (unsigned(r) & 0xFF) << 16 | (unsigned(g) & 0xFF) << 8 | (unsigned(b) & 0xFF);
+}
+
+int SetBlendMode(int mode, int param) {
+    KitTrace(TRACE_BLEND, "%d %d", mode, param);
+    BlendState& b = Kit().blend;
+    b.mode = (mode == BLEND_ALPHA || mode == BLEND_ADD) ? mode : BLEND_NONE;
+    b.param = std::clamp(param, 0, 255);
+    return 0;
+}
+
+int DrawSegment(int x1, int y1, int x2, int y2, unsigned colour, int thickness) {
+    KitTrace(TRACE_SEGMENT, "%d %d %d %d %u,%u,%u %d", x1, y1, x2, y2, Red(colour), Green(colour), Blue(colour),
+             thickness);
+    if (Drawing()) RasterSegment(*Kit().framebuffer, Kit().blend, x1, y1, x2, y2, colour, thickness);
+    return 0;
+}
+
+int DrawRect(int x1, int y1, int x2, int y2, unsigned colour, int fill) {
+    KitTrace(TRACE_RECT, "%d %d %d %d %u,%u,%u %d", x1, y1, x2, y2, Red(colour), Green(colour), Blue(colour), fill);
+    if (Drawing()) RasterRect(*Kit().framebuffer, Kit().blend, x1, y1, x2, y2, colour, fill != 0);
+    return 0;
+}
+
+int CreateFontToHandle(const char* face, int size, int thickness, int type, int charSet, int edgeSize, int italic,
+                       int handle) {
+    (void)charSet, (void)edgeSize, (void)italic, (void)handle;
+    KitState& k = Kit();
+    int index = FontCreate(face ? face : "", size, thickness, type);
+    if (index < 0) return -1;
+    k.fontIndex.push_back(index);
+    k.fontEntry.push_back(int(k.fontIndex.size()) - 1);
+    return int(k.fontIndex.size());
+}
+
+void NameFontForTrace(int handle, int entry) {
+    KitState& k = Kit();
+    if (handle >= 1 && handle <= int(k.fontEntry.size())) k.fontEntry[handle - 1] = entry;
+}
+
+int PrintText(int x, int y, unsigned colour, const char* format, ...) {
+    char text[kTextBufferSize];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    if (KitTracing(TRACE_TEXT)) {
+        char quoted[kTextBufferSize * 2 + 3];
+        QuoteForTrace(text, quoted, sizeof quoted);
+        KitTrace(TRACE_TEXT, "%d %d %u,%u,%u %s", x, y, Red(colour), Green(colour), Blue(colour), quoted);
+    }
+    KitState& k = Kit();
+    if (!Drawing()) return 0;
+    if (k.defaultFont < 0) k.defaultFont = FontCreate("", 16, 1, FONT_PLAIN);
+    if (k.defaultFont >= 0) FontDrawText(*k.framebuffer, k.blend, k.defaultFont, x, y, colour, text);
+    return 0;
+}
+
+int PrintTextWithFont(int x, int y, unsigned colour, int font, const char* format, ...) {
+    char text[kTextBufferSize];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    if (KitTracing(TRACE_TEXT_FONT)) {
+        char quoted[kTextBufferSize * 2 + 3];
+        QuoteForTrace(text, quoted, sizeof quoted);
+        KitTrace(TRACE_TEXT_FONT, "%d %d %u,%u,%u %d %s", x, y, Red(colour), Green(colour), Blue(colour),
+                 EntryFor(font), quoted);
+    }
+    int index = FontFor(font);
+    if (index < 0) return -1;
+    if (Drawing()) FontDrawText(*Kit().framebuffer, Kit().blend, index, x, y, colour, text);
+    return 0;
+}
+
+int SaveDrawScreen(int x1, int y1, int x2, int y2, const char* fileName, int type, int jpegQuality,
+                   int pngCompression, int unused) {
+    (void)type, (void)jpegQuality, (void)pngCompression, (void)unused;
+    KitTrace(TRACE_SAVE_SCREEN, "%s", fileName ? fileName : "");
+    KitState& k = Kit();
+    if (!k.started || !fileName) return -1;
+    return SaveBmp(*k.framebuffer, x1, y1, x2, y2, fileName) ? 0 : -1;
+}

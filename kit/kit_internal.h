@@ -1,0 +1,44 @@
+// State shared by the kit's own source files; not for game code.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kit/backend.h"
+#include "kit/mixer.h"
+#include "kit/raster.h"
+
+struct KitState {
+    KitConfig config;
+    KitBackend* backend = nullptr;
+    std::unique_ptr<KitBackend> ownedBackend;
+    bool started = false;
+    bool drawing = true;
+    std::string startError;
+
+    std::unique_ptr<Framebuffer> framebuffer;
+    BlendState blend;
+
+    std::vector<Image> images;
+    std::vector<std::string> imagePaths;
+
+    std::unique_ptr<Mixer> mixer;
+    std::vector<std::string> soundPaths;
+
+    // Font handle h (1-based) is fontIndex[h - 1] in the font module.
+    std::vector<int> fontIndex;
+    std::vector<int> fontEntry;
+    int defaultFont = -1;
+
+    long frame = 0;
+    uint64_t randomState = 0;
+};
+
+KitState& Kit();
+
+// Trace helpers shared by the kit's source files.
+const char* ImagePathForTrace(int image);
+const char* SoundPathForTrace(int sound);
+// Writes text as a quoted trace field, escaping " and \ with a backslash.
+void QuoteForTrace(const char* text, char* out, int outSize);

@@ -1,0 +1,4 @@
+// Not built yet.
+#include "kit/backend.h"
+
+KitBackend* KitMakeSdlBackend() { return nullptr; }

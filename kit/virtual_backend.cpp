@@ -1,0 +1,65 @@
+#include "kit/virtual_backend.h"
+
+#include <ctime>
+
+void VirtualBackend::holdKey(int code, long first, long last) { keys_.push_back({first, last, code}); }
+
+void VirtualBackend::turnWheel(long frame, double notches) { wheel_.push_back({frame, notches}); }
+
+void VirtualBackend::clearScript() {
+    keys_.clear();
+    wheel_.clear();
+}
+
+bool VirtualBackend::open(const KitConfig& config, std::string& error) {
+    (void)error;
+    config_ = config;
+    frame_ = 0;
+    sleptMicros_ = 0;
+    pendingWheel_ = 0;
+    closeRequested_ = false;
+    return true;
+}
+
+int VirtualBackend::present(const uint32_t* pixels, int width, int height) {
+    (void)pixels, (void)width, (void)height;
+    ++frame_;
+    return 0;
+}
+
+int VirtualBackend::pump() {
+    if (closeRequested_) return 1;
+    if (options_.frameLimit >= 0 && frame_ > options_.frameLimit) return 1;
+    for (const WheelTurn& w : wheel_)
+        if (w.frame == frame_) pendingWheel_ += w.notches;
+    return 0;
+}
+
+bool VirtualBackend::keyDown(int scanCode) {
+    for (const KeySpan& k : keys_)
+        if (k.code == scanCode && k.first <= frame_ && frame_ <= k.last) return true;
+    return false;
+}
+
+double VirtualBackend::takeWheel() {
+    double n = pendingWheel_;
+    pendingWheel_ = 0;
+    return n;
+}
+
+DateTime VirtualBackend::localTime() { return AddSeconds(options_.start, nowMicros() / 1000000); }
+
+DateTime AddSeconds(const DateTime& start, int64_t seconds) {
+    std::tm t{};
+    t.tm_year = start.year - 1900;
+    t.tm_mon = start.month - 1;
+    t.tm_mday = start.day;
+    t.tm_hour = start.hour;
+    t.tm_min = start.minute;
+    t.tm_sec = start.second;
+    time_t base = timegm(&t);
+    time_t when = base + time_t(seconds);
+    std::tm out{};
+    gmtime_r(&when, &out);
+    return DateTime{out.tm_year + 1900, out.tm_mon + 1, out.tm_mday, out.tm_hour, out.tm_min, out.tm_sec};
+}

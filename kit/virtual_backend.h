@@ -1,0 +1,70 @@
+// A backend without window or sound device: keys and wheel come from a
+// script, the clock advances exactly one 60 Hz period per frame, and the
+// random numbers come from a fixed seed. Tests and the headless mode run
+// the real game on it.
+#pragma once
+
+#include <vector>
+
+#include "kit/backend.h"
+
+class VirtualBackend : public KitBackend {
+public:
+    static constexpr int64_t kFrameMicros = 16666;
+
+    struct Options {
+        uint64_t seed = 1;
+        DateTime start{2026, 1, 1, 0, 0, 0};
+        bool drawPixels = false;
+        // The window "closes" after this many frames; -1 never.
+        long frameLimit = -1;
+    };
+
+    VirtualBackend() = default;
+    explicit VirtualBackend(const Options& options) : options_(options) {}
+
+    void setOptions(const Options& options) { options_ = options; }
+    // Holds the key in frames first..last (frame 1 is the first loop iteration).
+    void holdKey(int code, long first, long last);
+    // Turns the wheel by notches just before frame.
+    void turnWheel(long frame, double notches);
+    void clearScript();
+    // Ends the loop at the next PumpMessages, as closing the window does.
+    void requestClose() { closeRequested_ = true; }
+
+    long frame() const { return frame_; }
+    const KitConfig& config() const { return config_; }
+
+    bool open(const KitConfig& config, std::string& error) override;
+    void close() override {}
+    int present(const uint32_t* pixels, int width, int height) override;
+    int pump() override;
+    bool keyDown(int scanCode) override;
+    double takeWheel() override;
+    int64_t nowMicros() override { return int64_t(frame_) * kFrameMicros + sleptMicros_; }
+    void sleepMicros(int64_t us) override { sleptMicros_ += us; }
+    DateTime localTime() override;
+    uint64_t randomSeed() override { return options_.seed; }
+    bool drawsPixels() override { return options_.drawPixels; }
+
+private:
+    struct KeySpan {
+        long first, last;
+        int code;
+    };
+    struct WheelTurn {
+        long frame;
+        double notches;
+    };
+    Options options_;
+    KitConfig config_;
+    std::vector<KeySpan> keys_;
+    std::vector<WheelTurn> wheel_;
+    long frame_ = 0;
+    int64_t sleptMicros_ = 0;
+    double pendingWheel_ = 0;
+    bool closeRequested_ = false;
+};
+
+// Adds seconds to a date-time, calendar-correct (no time zone involved).
+DateTime AddSeconds(const DateTime& start, int64_t seconds);

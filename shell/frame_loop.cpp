@@ -1,0 +1,59 @@
+// The frame loop: present, messages, clear, top-of-frame update, one
+// screen chosen by Scene, then the screenshot step.
+#include <sys/stat.h>
+
+#include <cstdio>
+
+#include "kit/kit.h"
+#include "kit/trace.h"
+#include "shell/shell.h"
+
+bool RunFrame(Game& g) {
+    if (PresentFrame() != 0) return false;
+    if (PumpMessages() != 0) return false;
+    if (ClearBackBuffer() != 0) return false;
+
+    TopOfFrameUpdate(g);
+
+    const int32_t sceneBefore = g.shell.Scene;
+    switch (g.shell.Scene) {
+        case SceneTitle: TitleFrame(g); break;
+        case SceneDistanceGraph: DistanceGraphFrame(g); break;
+        case SceneModeSelect: ModeSelectFrame(g); break;
+        case SceneFlight: FlightFrame(g); break;
+        default: break;
+    }
+    ScreenshotStep(g);
+    if (g.shell.Scene != sceneBefore) KitTrace(TRACE_SCENE, "%d", g.shell.Scene);
+    return true;
+}
+
+void FrameLoop(Game& g) {
+    while (RunFrame(g)) {
+    }
+}
+
+bool SaveRecords(Game& g) { return RecordFileWrite(g.records, g.shell.recordFileName); }
+
+void ScreenshotStep(Game& g) {
+    ShellState& s = g.shell;
+    if (IsKeyDown(KEY_LCONTROL) || IsKeyDown(KEY_RCONTROL)) {
+        if (s.screenshotKeyHeld == 0) {
+            if (g.records.screenshotCount < 2147483647) g.records.screenshotCount += 1;
+            snprintf(s.screenshotFileName, sizeof s.screenshotFileName, "%s/Torvelプレイ画面_%d.bmp",
+                     kScreenshotFolder, g.records.screenshotCount);
+            // The folder is made on demand, so the flash never reports a
+            // picture that was not written.
+            mkdir(kScreenshotFolder, 0755);
+            SaveDrawScreen(0, 0, 700, 550, s.screenshotFileName, kSaveBmp, 80, 1, -1);
+            s.screenshotKeyHeld = 1;
+            s.screenshotFlash = 255;
+            SaveRecords(g);
+        }
+    } else {
+        s.screenshotKeyHeld = 0;
+    }
+    s.screenshotFlash *= 0.9;
+    SetBlendMode(BLEND_ADD, Trunc(s.screenshotFlash));
+    DrawRect(0, 0, 700, 550, MakeColor(255, 255, 255), 1);
+}

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Shared by run.sh and test.sh: installs the Debian packages the game needs
+# (only when one is missing) and builds a release build in build/.
+set -euo pipefail
+
+need_packages() {
+    local missing=()
+    for p in "$@"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    done
+    if [ ${#missing[@]} -gt 0 ]; then
+        echo "Installing: ${missing[*]}"
+        local sudo=""
+        [ "$(id -u)" -eq 0 ] || sudo="sudo"
+        $sudo apt-get update -qq
+        DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
+    fi
+}
+
+BUILD_PACKAGES=(g++ cmake make pkg-config libsdl2-dev libfreetype-dev libfontconfig-dev libstb-dev
+    fonts-motoya-l-maruberi fonts-ipaexfont-gothic fonts-inconsolata fonts-bebas-neue fonts-dejavu-core)
+TEST_PACKAGES=(libgtest-dev libbenchmark-dev xvfb xdotool xauth x11-utils)
+
+build() {
+    local tests="$1"
+    cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DTORVEL_TESTS="$tests" >/dev/null
+    cmake --build build -j"$(nproc)"
+}
