@@ -1,0 +1,145 @@
+// The shell: start-up order, the frame loop, screenshots and their flash,
+// closing, and a whole session without a single allocation per frame.
+#include <cstring>
+#include <fstream>
+
+#include "shell/assets.h"
+#include "tests/alloc_counter.h"
+#include "tests/game_fixture.h"
+
+namespace {
+
+// The blend parameter of the last SetBlendMode of a frame: the screenshot
+// flash, which the shell draws last.
+int LastBlendParam(const GameRun& run, long frame) {
+    auto lines = run.lines("SetBlendMode", frame);
+    if (lines.empty()) return -1;
+    int mode = 0, param = 0;
+    sscanf(lines.back().c_str(), "SetBlendMode %d %d", &mode, &param);
+    return param;
+}
+
+int32_t ScreenshotCounterOnDisk(const TempWorkFolder& folder) {
+    std::string bytes = folder.read(kRecordFileName);
+    if (bytes.size() != kRecordFileSize) return -1;
+    int32_t v;
+    std::memcpy(&v, bytes.data() + 327608, 4);
+    return v;
+}
+
+std::string ShotName(int n) { return "スクリーンショット/Torvelプレイ画面_" + std::to_string(n) + ".bmp"; }
+
+}  // namespace
+
+TEST(Shell, StartUpLoadsEverythingInTableOrder) {
+    TempWorkFolder folder;
+    GameRun run;
+    Game& g = run.game();
+    // Handles are handed out in load order, so the table order shows in them.
+    for (int i = 0; i < 12; ++i) EXPECT_EQ(g.assets.*kImageTable[i].handle, i) << kImageTable[i].path;
+    for (int i = 0; i < 24; ++i) EXPECT_EQ(g.assets.*kSoundTable[i].handle, i) << kSoundTable[i].path;
+    // The music is started at once after its load, before any frame.
+    ASSERT_FALSE(run.trace().empty());
+    EXPECT_EQ(run.trace().front(), "0 PlaySound data/bgm/Hazard.wav 3 1");
+    for (const FontEntry& f : kFontTable) EXPECT_GT(g.shell.Font[f.entry], 0) << f.entry;
+    EXPECT_EQ(g.shell.Font[10], 0);
+    EXPECT_EQ(g.flight.engineBaseFrequency, GetSoundFrequency(g.assets.seFlight2));
+    EXPECT_EQ(g.shell.Scene, SceneTitle);
+    EXPECT_EQ(g.shell.frameDeadline, 16666);  // virtual clock starts at 0
+    EXPECT_EQ(g.flight.craftX, 320);
+    EXPECT_EQ(g.flight.emitterY, 550);
+    EXPECT_EQ(g.flight.fireCooldown, 30);
+    EXPECT_EQ(g.flight.playCounted, 1);
+    EXPECT_EQ(g.select.MDs[3], 1);
+}
+
+TEST(Shell, ScreenshotsOnePerPressNumberedFromTheRecordFile) {
+    TempWorkFolder folder;
+    {
+        // A record file whose counter is 41: the next picture is number 42.
+        std::string bytes(kRecordFileSize, '\0');
+        int32_t count = 41;
+        std::memcpy(&bytes[327608], &count, 4);
+        std::ofstream(kRecordFileName, std::ios::binary).write(bytes.data(), long(bytes.size()));
+    }
+    GameRun run;
+    run.backend().holdKey(KEY_LCONTROL, 5, 20);   // held long: one picture
+    run.backend().holdKey(KEY_LCONTROL, 30, 40);  // both held, overlapping: one
+    run.backend().holdKey(KEY_RCONTROL, 35, 50);
+    run.backend().holdKey(KEY_RCONTROL, 52, 52);  // released, pressed again
+    ASSERT_TRUE(run.frames(60));
+
+    EXPECT_EQ(run.framesOf("SaveDrawScreen", ShotName(42)), std::vector<long>{5});
+    EXPECT_EQ(run.framesOf("SaveDrawScreen", ShotName(43)), std::vector<long>{30});
+    EXPECT_EQ(run.framesOf("SaveDrawScreen", ShotName(44)), std::vector<long>{52});
+    EXPECT_EQ(run.lines("SaveDrawScreen").size(), 3u);
+    EXPECT_EQ(run.framesOf("RecordFileWrite", ""), (std::vector<long>{5, 30, 52}));
+    EXPECT_EQ(ScreenshotCounterOnDisk(folder), 44);
+    // The folder is made when missing, and the pictures are real BMPs.
+    for (int n : {42, 43, 44}) {
+        std::string bmp = folder.read(ShotName(n));
+        ASSERT_GE(bmp.size(), 54u) << n;
+        EXPECT_EQ(bmp.substr(0, 2), "BM");
+    }
+}
+
+TEST(Shell, ScreenshotFlashFadesOutIn52Frames) {
+    TempWorkFolder folder;
+    GameRun run;
+    run.backend().holdKey(KEY_RCONTROL, 3, 3);
+    ASSERT_TRUE(run.frames(60));
+    EXPECT_EQ(LastBlendParam(run, 2), 0);
+    EXPECT_EQ(LastBlendParam(run, 3), 229);
+    EXPECT_EQ(LastBlendParam(run, 4), 206);
+    EXPECT_EQ(LastBlendParam(run, 5), 185);
+    EXPECT_EQ(LastBlendParam(run, 3 + 51), 1);  // the 52nd frame of the flash
+    EXPECT_EQ(LastBlendParam(run, 3 + 52), 0);
+    // The flash is a full-screen white rectangle drawn every frame.
+    EXPECT_EQ(run.lines("DrawRect", 10).back(), "DrawRect 0 0 700 550 255,255,255 1");
+}
+
+TEST(Shell, ScreenshotWithoutAWritableFolderStillFlashesAndSaves) {
+    TempWorkFolder folder;
+    // A file where the folder should be: the picture cannot be written.
+    std::ofstream(kScreenshotFolder) << "in the way";
+    GameRun run;
+    run.backend().holdKey(KEY_LCONTROL, 2, 2);
+    ASSERT_TRUE(run.frames(3));
+    EXPECT_EQ(LastBlendParam(run, 2), 229);
+    EXPECT_EQ(ScreenshotCounterOnDisk(folder), 1);
+}
+
+TEST(Shell, ClosingTheWindowEndsTheLoop) {
+    TempWorkFolder folder;
+    GameRun run;
+    ASSERT_TRUE(run.frames(10));
+    run.backend().requestClose();
+    EXPECT_FALSE(RunFrame(run.game()));
+    // Nothing is saved on the way out.
+    EXPECT_FALSE(folder.exists(kRecordFileName));
+}
+
+TEST(Shell, NoFrameAllocatesAfterStartUp) {
+    TempWorkFolder folder;
+    VirtualBackend::Options options;
+    options.drawPixels = true;  // the real drawing path, text included
+    GameRun run(options, 0);
+    VirtualBackend& b = run.backend();
+    // A whole session: title, mode select, a run with its countdown and
+    // flight, a screenshot, a retirement back to the menu, the graph.
+    b.holdKey(KEY_RETURN, 1, 1);
+    b.holdKey(KEY_DOWN, 60, 61);
+    b.holdKey(KEY_RETURN, 80, 80);
+    b.holdKey(KEY_LEFT, 300, 340);
+    b.holdKey(KEY_RIGHT, 400, 700);
+    b.holdKey(KEY_LCONTROL, 500, 500);
+    b.holdKey(KEY_M, 800, 800);
+    b.holdKey(KEY_SPACE, 1000, 1000);
+    b.turnWheel(1010, 3.0);
+    b.holdKey(KEY_LEFT, 1020, 1060);
+    b.holdKey(KEY_BACK, 1100, 1100);
+    ASSERT_TRUE(run.frames(2));  // the first frames may warm caches
+    const uint64_t before = AllocationCount();
+    ASSERT_TRUE(run.frames(1200));
+    EXPECT_EQ(AllocationCount() - before, 0u);
+}
