@@ -2,13 +2,23 @@
 
 #include <ctime>
 
-void VirtualBackend::holdKey(int code, long first, long last) { keys_.push_back({first, last, code}); }
+void VirtualBackend::holdKey(int code, long first, long last) {
+    keys_.push_back({first, last, code});
+    heldFrame_ = -1;
+}
 
 void VirtualBackend::turnWheel(long frame, double notches) { wheel_.push_back({frame, notches}); }
+
+void VirtualBackend::addScript(const KeyScript& script) {
+    keys_.insert(keys_.end(), script.spans.begin(), script.spans.end());
+    wheel_.insert(wheel_.end(), script.wheel.begin(), script.wheel.end());
+    heldFrame_ = -1;
+}
 
 void VirtualBackend::clearScript() {
     keys_.clear();
     wheel_.clear();
+    heldFrame_ = -1;
 }
 
 bool VirtualBackend::open(const KitConfig& config, std::string& error) {
@@ -18,6 +28,7 @@ bool VirtualBackend::open(const KitConfig& config, std::string& error) {
     sleptMicros_ = 0;
     pendingWheel_ = 0;
     closeRequested_ = false;
+    heldFrame_ = -1;
     return true;
 }
 
@@ -35,10 +46,17 @@ int VirtualBackend::pump() {
     return 0;
 }
 
-bool VirtualBackend::keyDown(int scanCode) {
+void VirtualBackend::refreshHeld() {
+    for (bool& h : held_) h = false;
     for (const KeySpan& k : keys_)
-        if (k.code == scanCode && k.first <= frame_ && frame_ <= k.last) return true;
-    return false;
+        if (k.code >= 0 && k.code < kCodeCount && k.first <= frame_ && frame_ <= k.last) held_[k.code] = true;
+    heldFrame_ = frame_;
+}
+
+bool VirtualBackend::keyDown(int scanCode) {
+    if (scanCode < 0 || scanCode >= kCodeCount) return false;
+    if (heldFrame_ != frame_) refreshHeld();
+    return held_[scanCode];
 }
 
 double VirtualBackend::takeWheel() {

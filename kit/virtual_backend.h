@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kit/backend.h"
+#include "kit/key_script.h"
 
 class VirtualBackend : public KitBackend {
 public:
@@ -28,6 +29,8 @@ public:
     void holdKey(int code, long first, long last);
     // Turns the wheel by notches just before frame.
     void turnWheel(long frame, double notches);
+    // Adds every span and wheel turn of a keys file.
+    void addScript(const KeyScript& script);
     void clearScript();
     // Ends the loop at the next PumpMessages, as closing the window does.
     void requestClose() { closeRequested_ = true; }
@@ -48,18 +51,17 @@ public:
     bool drawsPixels() override { return options_.drawPixels; }
 
 private:
-    struct KeySpan {
-        long first, last;
-        int code;
-    };
-    struct WheelTurn {
-        long frame;
-        double notches;
-    };
+    static constexpr int kCodeCount = 256;
+    // Which keys the script holds in the current frame, worked out once per
+    // frame so a long keys file costs one scan per frame, not per key test.
+    void refreshHeld();
+
     Options options_;
     KitConfig config_;
     std::vector<KeySpan> keys_;
     std::vector<WheelTurn> wheel_;
+    bool held_[kCodeCount] = {};
+    long heldFrame_ = -1;
     long frame_ = 0;
     int64_t sleptMicros_ = 0;
     double pendingWheel_ = 0;

@@ -1,9 +1,10 @@
-// Program entry: start up, run the frame loop, shut the kit down.
+// Program entry: the window game by default; see command_line.h for the
+// recorded and headless runs.
 #include <cstdio>
+#include <string>
 
-#include "kit/kit.h"
-#include "kit/backend.h"
-#include "shell/shell.h"
+#include "shell/command_line.h"
+#include "shell/headless_run.h"
 
 namespace {
 // The whole game state lives here, in fixed storage, for the whole process.
@@ -11,14 +12,20 @@ Game g_game;
 }  // namespace
 
 int main(int argc, char** argv) {
-    (void)argc, (void)argv;
-    StartUp(g_game);
-    if (KitStartError()[0] != 0) {
-        fprintf(stderr, "torvel: cannot start: %s\n", KitStartError());
-        KitEnd();
-        return 1;
+    CommandLine cl;
+    std::string error;
+    if (!ParseCommandLine(argc, argv, cl, error)) {
+        std::fprintf(stderr, "torvel: %s\n%s", error.c_str(), kUsage);
+        return kExitBadArguments;
     }
-    FrameLoop(g_game);
-    KitEnd();
-    return 0;
+    switch (cl.mode) {
+        case RunMode::Help:
+            std::fputs(kUsage, stdout);
+            std::fputs(kHelp, stdout);
+            return 0;
+        case RunMode::Headless: return RunHeadless(g_game, cl);
+        case RunMode::RecordKeys: return RunRecording(g_game, cl);
+        case RunMode::Window: break;
+    }
+    return RunWindow(g_game);
 }

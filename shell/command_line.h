@@ -1,0 +1,35 @@
+// The command line: the window game (the default), a recorded window game,
+// or a headless run of a fixed number of frames for replays and bug reports.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "kit/kit.h"
+#include "kit/trace.h"
+
+enum class RunMode { Window, RecordKeys, Headless, Help };
+
+constexpr int kExitBadArguments = 2;
+constexpr long kMaxHeadlessFrames = 1000000000;
+
+struct CommandLine {
+    RunMode mode = RunMode::Window;
+    long frames = -1;
+    std::string keysFile;
+    std::string traceFile;
+    std::string recordFile;
+    bool hasSeed = false;
+    uint64_t seed = 1;
+    bool hasNow = false;
+    DateTime now{2026, 1, 1, 0, 0, 0};
+    // Trace kinds kept (all unless --trace-only names some).
+    unsigned traceMask = TRACE_ALL;
+};
+
+// The usage lines printed with an argument error; the help adds the rest.
+extern const char kUsage[];
+extern const char kHelp[];
+
+// False with a one-line reason when the arguments are not valid.
+bool ParseCommandLine(int argc, const char* const* argv, CommandLine& out, std::string& error);

@@ -1,0 +1,138 @@
+#include "shell/headless_run.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "kit/backend.h"
+#include "kit/key_script.h"
+#include "kit/recording_backend.h"
+#include "kit/trace.h"
+#include "kit/virtual_backend.h"
+#include "shell/shell.h"
+
+namespace {
+
+constexpr int kExitCannotStart = 1;
+// A busy flight traces thousands of lines per frame: write them in big blocks.
+constexpr size_t kTraceBufferSize = 1 << 20;
+
+void WriteTraceLine(void* context, const char* line) {
+    FILE* out = static_cast<FILE*>(context);
+    std::fputs(line, out);
+    std::fputc('\n', out);
+}
+
+bool Started() {
+    if (KitStartError()[0] == 0) return true;
+    std::fprintf(stderr, "torvel: cannot start: %s\n", KitStartError());
+    return false;
+}
+
+// Opens the trace output; false (with the message printed) when it cannot.
+bool OpenTrace(const std::string& name, FILE*& out) {
+    out = name == "-" ? stdout : std::fopen(name.c_str(), "wb");
+    if (!out) {
+        std::fprintf(stderr, "torvel: cannot write the trace %s: %s\n", name.c_str(), std::strerror(errno));
+        return false;
+    }
+    std::setvbuf(out, nullptr, _IOFBF, kTraceBufferSize);
+    return true;
+}
+
+bool CloseTrace(FILE* out) {
+    bool ok = std::fflush(out) == 0 && std::ferror(out) == 0;
+    if (out != stdout) ok = std::fclose(out) == 0 && ok;
+    return ok;
+}
+
+}  // namespace
+
+int RunWindow(Game& g) {
+    StartUp(g);
+    if (!Started()) {
+        KitEnd();
+        return kExitCannotStart;
+    }
+    FrameLoop(g);
+    KitEnd();
+    return 0;
+}
+
+int RunHeadless(Game& g, const CommandLine& cl) {
+    KeyScript script;
+    std::string error;
+    if (!cl.keysFile.empty() && !ReadKeyScript(cl.keysFile.c_str(), script, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return kExitBadArguments;
+    }
+    FILE* trace = nullptr;
+    if (!cl.traceFile.empty() && !OpenTrace(cl.traceFile, trace)) return kExitBadArguments;
+
+    VirtualBackend::Options options;
+    options.seed = cl.seed;
+    options.start = cl.now;
+    options.drawPixels = true;
+    options.frameLimit = cl.frames;
+    VirtualBackend backend(options);
+    backend.addScript(script);
+    KitUseBackend(&backend);
+    if (trace) KitSetTrace(WriteTraceLine, trace, cl.traceMask);
+
+    StartUp(g);
+    const bool started = Started();
+    if (started) FrameLoop(g);
+
+    KitSetTrace(nullptr, nullptr, 0);
+    KitEnd();
+    KitUseBackend(nullptr);
+    if (trace && !CloseTrace(trace)) {
+        std::fprintf(stderr, "torvel: writing the trace %s failed\n", cl.traceFile.c_str());
+        return kExitCannotStart;
+    }
+    return started ? 0 : kExitCannotStart;
+}
+
+int RunRecording(Game& g, const CommandLine& cl) {
+    // Checked before playing, so a long session is not lost to a bad path.
+    const char* path = cl.recordFile.c_str();
+    const bool existed = access(path, F_OK) == 0;
+    FILE* probe = std::fopen(path, "a");
+    if (!probe) {
+        std::fprintf(stderr, "torvel: cannot write %s: %s\n", path, std::strerror(errno));
+        return kExitBadArguments;
+    }
+    std::fclose(probe);
+
+    std::unique_ptr<KitBackend> window(KitMakeSdlBackend());
+    RecordingBackend::Options options;
+    options.hasSeed = cl.hasSeed;
+    options.seed = cl.seed;
+    options.hasStart = cl.hasNow;
+    options.start = cl.now;
+    RecordingBackend recorder(window.get(), options);
+    KitUseBackend(&recorder);
+
+    StartUp(g);
+    if (!Started()) {
+        KitEnd();
+        KitUseBackend(nullptr);
+        if (!existed) std::remove(path);
+        return kExitCannotStart;
+    }
+    FrameLoop(g);
+    KitEnd();
+    KitUseBackend(nullptr);
+
+    FILE* out = std::fopen(path, "w");
+    bool ok = out && WriteKeyScript(out, recorder.script(), recorder.seed(), recorder.start(), recorder.frames());
+    if (out) ok = std::fclose(out) == 0 && ok;
+    if (!ok) {
+        std::fprintf(stderr, "torvel: cannot write %s: %s\n", path, std::strerror(errno));
+        return kExitCannotStart;
+    }
+    return 0;
+}
