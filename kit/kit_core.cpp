@@ -62,6 +62,17 @@ uint64_t NextRandom() {
     return s * 0x2545F4914F6CDD1Dull;
 }
 
+// Icon resource 101 is the game's icon, a PNG beside the other assets; a
+// missing file leaves the window without one.
+constexpr int kIconResource = 101;
+constexpr const char* kIconFile = "data/icon.png";
+
+void SetIconFromFile(KitState& k) {
+    if (k.config.iconResource != kIconResource) return;
+    Image icon;
+    if (LoadPngImage(kIconFile, icon)) k.backend->setIcon(icon.pixels.data(), icon.width, icon.height);
+}
+
 }  // namespace
 
 KitState& Kit() {
@@ -122,9 +133,11 @@ int KitInit() {
     k.randomState = SplitMix(seed) | 1;
     k.mixer = std::make_unique<Mixer>(k.backend->audioRate());
     k.backend->attachMixer(k.mixer.get());
+    SetIconFromFile(k);
     k.frame = 0;
     k.blend = BlendState{};
     k.started = true;
+    KitDrawInit();
     return 0;
 }
 

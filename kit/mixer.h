@@ -3,6 +3,7 @@
 // follows the craft's speed).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -12,24 +13,51 @@ struct SoundData {
     int rate = 44100;
 };
 
-// 8- and 16-bit PCM WAV, mono or stereo.
+// 8- and 16-bit PCM WAV, mono or stereo. False, with out untouched, for a
+// missing, truncated or malformed file.
 bool LoadWav(const char* path, SoundData& out);
+// The same for a WAV image already in memory.
+bool ParseWav(const uint8_t* bytes, size_t size, SoundData& out);
 
 class Mixer {
 public:
+    // Rates a sound may be set to; a wider one would stall the voice or
+    // read far past its data in one step.
+    static constexpr int kMinRate = 100;
+    static constexpr int kMaxRate = 200000;
+    // Loudest gain a volume above 255 may give (+12 dB); the output saturates.
+    static constexpr double kMaxGain = 4.0;
+
     explicit Mixer(int outputRate);
     ~Mixer();
+    Mixer(const Mixer&) = delete;
+    Mixer& operator=(const Mixer&) = delete;
+
     // Index of the new sound; voices is how often it may overlap itself.
     int add(SoundData&& data, int voices);
+    // Starts the next voice of the sound in turn (the oldest one), from the
+    // top when fromTop is set, else from where that voice stopped.
     void play(int sound, bool loop, bool fromTop);
     void stop(int sound);
-    // 255 full; attenuation 50*log10(v/255) dB; v <= 0 silent.
+    // 255 full; attenuation 50*log10(v/255) dB; v <= 0 silent; above 255
+    // louder, up to kMaxGain.
     void setVolume(int sound, int volume);
-    // Playback rate in Hz; -1 returns to the sound's own rate.
+    // Playback rate in Hz, for the voices playing and those to come; -1 (or
+    // 0) returns to the sound's own rate; others are held to kMinRate..kMaxRate.
     void setFrequency(int sound, int hz);
+    // The rate of the sound's file; -1 for no such sound.
     int ownRate(int sound) const;
-    // Adds nothing but fills: writes frames stereo frames into out.
+    // Writes frames stereo frames (interleaved int16) into out.
     void mix(int16_t* out, int frames);
+
+    // For tests and diagnostics.
+    int voiceCount(int sound) const;
+    bool voicePlaying(int sound, int voice) const;
+    // Source frames the voice has advanced past its start.
+    double voicePosition(int sound, int voice) const;
+
+    // The gain a volume gives (0 silent, 1 full).
+    static double GainForVolume(int volume);
 
 private:
     struct Impl;
