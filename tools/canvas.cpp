@@ -34,6 +34,16 @@ void Canvas::Over(int x, int y, Rgb colour, float a) {
     p[3] = a + p[3] * (1.0f - a);
 }
 
+void Canvas::FadeBorder(float margin) {
+    for (int y = 0; y < height_; ++y)
+        for (int x = 0; x < width_; ++x) {
+            float e = std::min(std::min(x + 0.5f, width_ - x - 0.5f), std::min(y + 0.5f, height_ - y - 0.5f));
+            float k = SmoothStep(0.0f, margin, e);
+            float* p = &px_[(size_t(y) * width_ + x) * 4];
+            for (int i = 0; i < 4; ++i) p[i] *= k;
+        }
+}
+
 std::vector<uint8_t> Canvas::Rgba8() const {
     std::vector<uint8_t> out(size_t(width_) * height_ * 4, 0);
     for (size_t i = 0; i < size_t(width_) * height_; ++i) {

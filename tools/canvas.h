@@ -40,6 +40,10 @@ public:
             for (int x = 0; x < width_; ++x) AddLight(x, y, fn(x + 0.5f, y + 0.5f));
     }
 
+    // Fades everything to nothing within margin pixels of the border, so a
+    // glow never ends in a visible edge.
+    void FadeBorder(float margin);
+
     // Encodes as 8-bit RGBA rows (straight alpha).
     std::vector<uint8_t> Rgba8() const;
     // PNG bytes of the canvas.

@@ -26,6 +26,13 @@ std::string WavBytes(const Wave& w);
 
 // Scales so that the largest magnitude is peak.
 void Normalize(Wave& w, float peak);
+// Loudness as heard: the largest RMS over 50 ms windows, in dBFS.
+double LoudestWindowDb(const Wave& w);
+// Scales to the given loudness, but never beyond peakCap.
+void NormalizeLoudness(Wave& w, double targetDb, float peakCap);
+// Takes out DC and sub-audible rumble (a 20 Hz high-pass). With loop, the
+// filter runs around the sound twice so its end still joins its start.
+void RemoveDc(Wave& w, bool loop);
 // Short linear fades at both ends, so a one-shot starts and stops silent.
 void FadeEnds(Wave& w, double inSeconds, double outSeconds);
 
@@ -66,3 +73,28 @@ struct OnePole {
 
 double NoteHz(double midi);
 double SoftClip(double x);
+
+// Instruments for notes of fixed pitch.
+enum class Voice {
+    Bell,    // FM bell: bright strike, long ring
+    Square,  // chip lead: square wave, slight vibrato
+    Brass,   // saw through a filter that opens and closes
+    Pluck,   // bright pulse that dulls quickly
+    Sine,    // pure tone with a soft attack
+};
+
+// Adds one note starting at start seconds. With wrap, samples past the end
+// continue from the beginning (for loops).
+void AddNote(Wave& w, double start, double length, double hz, Voice voice, double gain, bool wrap = false);
+
+// A feedback echo (mono).
+void Echo(Wave& w, double delaySeconds, double feedback, double mix);
+// A small room (mono): Schroeder combs and all-passes.
+void Reverb(Wave& w, double mix, double size = 1.0);
+
+// A deterministic white-noise source.
+struct Noise {
+    Rng rng;
+    explicit Noise(uint32_t seed) : rng(seed) {}
+    double Next() { return rng.Signed(); }
+};
