@@ -61,8 +61,8 @@ bool WrapVoice(Voice& v, uint32_t frames) {
 void MixVoice(const Sound& s, Voice& v, float* acc, int n) {
     const int16_t* src = s.data.samples.data();
     const int ch = s.data.channels;
+    if (!WrapVoice(v, s.frames)) return;
     for (int f = 0; f < n; ++f) {
-        if (!WrapVoice(v, s.frames)) return;
         const uint32_t i = uint32_t(v.pos >> kFracBits);
         // The sample after the last is the first one when looping, so the
         // loop seam interpolates across; a single shot holds its last value.
@@ -79,6 +79,7 @@ void MixVoice(const Sound& s, Voice& v, float* acc, int n) {
         acc[2 * f] += left * v.gain;
         acc[2 * f + 1] += right * v.gain;
         v.pos += s.step;
+        if (!WrapVoice(v, s.frames)) return;
     }
 }
 
