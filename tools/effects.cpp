@@ -79,7 +79,7 @@ std::string MakeShoot() {
         v += 0.5 * std::sin(kTwoPi * sub.Step(hz * 0.5, kSoundRate));
         filter.Run(v, Glide(t, 9000.0, 900.0, 0.07), 1.4, kSoundRate);
         double click = noise.Next() * std::exp(-t / 0.004);
-        return filter.lp * AttackDecay(t, 0.001, 0.07) + 0.4 * click;
+        return filter.lp * AttackDecay(t, 0.001, 0.07) + 0.2 * click;
     });
     Echo(w, 0.075, 0.3, 0.35);
     return Finish(w, kMedium - 1.0);
@@ -248,7 +248,7 @@ std::string MakeEngineLoop() {
         // The cylinder beat at half the hum, and a slow swell.
         double pulse = 1.0 + 0.25 * std::sin(kTwoPi * kHum * 0.5 * t) + 0.08 * std::sin(kTwoPi * 1.5 * t);
         double whinePhase = kTwoPi * 1320.0 * t + 2.5 * std::sin(kTwoPi * 3.0 * t);
-        double whine = std::sin(whinePhase) * 0.09 + std::sin(whinePhase * 1.5) * 0.04;
+        double whine = std::sin(whinePhase) * 0.045 + std::sin(whinePhase * 1.5) * 0.02;
         w.s[i] = float(0.22 * hum * pulse + whine + 0.6 * air[i]);
     }
     Normalize(w, 0.55f);
@@ -354,8 +354,8 @@ std::string MakeStartJingle() {
         }
     AddNote(w, 0.6, 0.6, NoteHz(81), Voice::Square, 0.25);
     AddNote(w, 0.6, 0.4, NoteHz(93), Voice::Bell, 0.25);
-    AddNote(w, 0.0, 0.1, NoteHz(38), Voice::Sine, 0.5);
-    AddNote(w, 0.6, 0.6, NoteHz(33), Voice::Sine, 0.6);
+    AddNote(w, 0.0, 0.1, NoteHz(38), Voice::Sine, 0.2);
+    AddNote(w, 0.6, 0.6, NoteHz(45), Voice::Sine, 0.2);
     Reverb(w, 0.3, 1.2);
     FadeEnds(w, 0.0, 0.35);
     return Finish(w, kMedium);

@@ -81,7 +81,7 @@ void Snare(Bus& bus, size_t at, double gain, uint32_t seed) {
         band.Run(noise.Next(), 2200.0, 0.7, kSoundRate);
         // A clap: three quick bursts, then the tail.
         double flam = t < 0.03 ? (std::fmod(t, 0.01) < 0.004 ? 1.0 : 0.35) : 1.0;
-        double rattle = (band.bp * 1.3 + band.hp * 0.4) * AttackDecay(t, 0.0008, 0.11) * flam;
+        double rattle = (band.bp * 1.3 + band.hp * 0.2) * AttackDecay(t, 0.0008, 0.11) * flam;
         double tone = std::sin(kTwoPi * ph.Step(185.0, kSoundRate)) * AttackDecay(t, 0.001, 0.045);
         return gain * (rattle + 0.6 * tone);
     });
@@ -89,19 +89,19 @@ void Snare(Bus& bus, size_t at, double gain, uint32_t seed) {
 
 void Hat(Bus& bus, size_t at, double gain, double decay, uint32_t seed) {
     Noise noise(seed);
-    OnePole low;
+    OnePole low, air;
     Write(bus, at, decay * 7.0, [&](double t) {
-        double x = noise.Next();
-        return gain * low.High(x, 7000.0, kSoundRate) * AttackDecay(t, 0.0005, decay);
+        double x = air.Low(low.High(noise.Next(), 7000.0, kSoundRate), 13000.0, kSoundRate);
+        return 0.6 * gain * x * AttackDecay(t, 0.0005, decay);
     });
 }
 
 void Crash(Bus& bus, size_t at, double gain, uint32_t seed) {
     Noise noise(seed);
-    OnePole low;
+    OnePole low, air;
     Svf ring;
     Write(bus, at, 2.4, [&](double t) {
-        double x = low.High(noise.Next(), 4500.0, kSoundRate);
+        double x = air.Low(low.High(noise.Next(), 4500.0, kSoundRate), 12000.0, kSoundRate);
         ring.Run(x, 6500.0, 3.0, kSoundRate);
         return gain * (x * 0.8 + ring.bp * 0.5) * AttackDecay(t, 0.001, 0.45);
     });

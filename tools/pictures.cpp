@@ -215,10 +215,10 @@ std::string MakeHitOverlay() {
     }
     c.AddEach([&](float x, float y) {
         float ex = std::min(x, kScreenW - x), ey = std::min(y, kScreenH - y);
-        float e = std::min(ex, ey) - 0.35f * std::min(std::max(ex, ey), 60.0f) * Clamp01(1.0f - std::max(ex, ey) / 200.0f);
-        float edge = std::exp(-std::max(e, 0.0f) / 55.0f);
+        float gx = std::exp(-ex / 50.0f), gy = std::exp(-ey / 50.0f);
+        float edge = gx + gy - gx * gy;
         float scan = (int(y) % 3 == 0) ? 0.75f : 1.0f;
-        Rgb col = Mix(kRed, Hex(0xFF7030), Clamp01(1.0f - e / 12.0f) * 0.5f);
+        Rgb col = Mix(kRed, Hex(0xFF7030), Clamp01(1.0f - std::min(ex, ey) / 12.0f) * 0.5f);
         return col * (edge * scan) + kRed * (tear[int(y)] * (0.35f + 0.65f * edge));
     });
     return c.Png();
@@ -328,14 +328,14 @@ std::string MakeTitle() {
 }
 
 std::string MakeEnterPrompt() {
-    Canvas c(360, 54);
+    Canvas c(390, 54);
     const float capH = 24.0f;
     StrokeText t = CentredText(c, "PRESS ENTER", capH, 0.34f, 0.12f);
     NeonStrokes(c, [&](Vec2 p) { return t.Distance(p); }, 1.7f, 3.5f, kCyan, 0.8f);
     // Arrow heads pointing at the words from both sides.
     const float my = c.height() * 0.5f;
     for (float side : {-1.0f, 1.0f}) {
-        float tip = side < 0 ? t.left - 12.0f : t.right + 6.0f;
+        float tip = side < 0 ? t.left - 14.0f : t.right + 10.0f;
         Vec2 p0{tip + side * 10.0f, my - 7}, p1{tip, my}, p2{tip + side * 10.0f, my + 7};
         NeonStrokes(c, [&](Vec2 p) { return std::min(SegmentDistance(p, p0, p1), SegmentDistance(p, p1, p2)); },
                     1.5f, 3.0f, kMagenta, 0.7f);

@@ -207,6 +207,7 @@ void AddNote(Wave& w, double start, double length, double hz, Voice voice, doubl
     const size_t first = size_t(std::lround(start * w.rate));
     const size_t count = size_t(VoiceTail(voice, length) * w.rate);
     Svf brassFilter;
+    OnePole squareFilter;
     for (size_t i = 0; i < count; ++i) {
         size_t at = first + i;
         if (at >= n) {
@@ -220,6 +221,9 @@ void AddNote(Wave& w, double start, double length, double hz, Voice voice, doubl
             const double open = t < length ? 1.0 - std::exp(-t / 0.05) : std::exp(-(t - length) / 0.1);
             brassFilter.Run(v, hz * (1.5 + 8.0 * open), 0.9, w.rate);
             v = brassFilter.lp;
+        } else if (voice == Voice::Square) {
+            // Takes the fizz off the top harmonics.
+            v = squareFilter.Low(v, std::min(6000.0, hz * 8.0), w.rate);
         }
         w.s[at * size_t(w.channels)] += float(v * gain);
     }
