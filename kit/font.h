@@ -8,9 +8,31 @@
 #include "kit/raster.h"
 
 // Index of the new font, or -1. type: FONT_EDGE (1-pixel black edge) or
-// FONT_PLAIN. The kit's default font for PrintText is FontCreate("", 16, ...).
+// FONT_PLAIN. size is the line height in pixels. Cheap: the face is looked
+// up and the atlas built on the font's first use (or by FontWarmAll).
 int FontCreate(const char* face, int size, int thickness, int type);
-// UTF-8 text, top-left at (x, y), colour 0x00RRGGBB.
+// UTF-8 text, top-left at (x, y), colour 0x00RRGGBB. Characters already in
+// the atlas cost no allocation; a character seen for the first time is
+// rasterised into the atlas's spare room.
 void FontDrawText(Framebuffer& fb, BlendState blend, int font, int x, int y, uint32_t colour, const char* utf8);
-// Frees every font (at kit end).
+// Builds the atlas of every font that has none yet: called at start-up when
+// the kit draws, so no frame pays for it.
+void FontWarmAll();
+// Frees every font (at kit end). Opened faces stay cached for the process,
+// so a restarted kit finds them at once.
 void FontShutdown();
+
+// Inspection, for tests and tools.
+// The file of the font's own face ("" when no face could be found).
+const char* FontFacePath(int font);
+// Which face draws the character: 0 the font's own, 1 and up a fallback
+// face, -1 none (the missing-glyph box is drawn).
+int FontGlyphSource(int font, uint32_t codepoint);
+// The characters beyond ASCII that every atlas holds from the start: those
+// of the game's texts.
+const char* FontPreloadedCharacters();
+// Pixels from one line's top to the next.
+int FontLineHeight(int font);
+
+// Kit start: creates the default font of PrintText (kit_draw.cpp).
+void KitDrawInit();

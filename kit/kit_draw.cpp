@@ -11,6 +11,7 @@
 namespace {
 
 constexpr int kTextBufferSize = 512;
+constexpr int kDefaultFontSize = 16;
 
 const Image* ImageFor(int handle) {
     KitState& k = Kit();
@@ -108,6 +109,7 @@ int CreateFontToHandle(const char* face, int size, int thickness, int type, int 
     if (index < 0) return -1;
     k.fontIndex.push_back(index);
     k.fontEntry.push_back(int(k.fontIndex.size()) - 1);
+    if (Drawing()) FontWarmAll();  // start-up pays for the atlas, not a frame
     return int(k.fontIndex.size());
 }
 
@@ -129,7 +131,6 @@ int PrintText(int x, int y, unsigned colour, const char* format, ...) {
     }
     KitState& k = Kit();
     if (!Drawing()) return 0;
-    if (k.defaultFont < 0) k.defaultFont = FontCreate("", 16, 1, FONT_PLAIN);
     if (k.defaultFont >= 0) FontDrawText(*k.framebuffer, k.blend, k.defaultFont, x, y, colour, text);
     return 0;
 }
@@ -150,6 +151,12 @@ int PrintTextWithFont(int x, int y, unsigned colour, int font, const char* forma
     if (index < 0) return -1;
     if (Drawing()) FontDrawText(*Kit().framebuffer, Kit().blend, index, x, y, colour, text);
     return 0;
+}
+
+void KitDrawInit() {
+    KitState& k = Kit();
+    k.defaultFont = FontCreate("", kDefaultFontSize, 1, FONT_PLAIN);
+    if (Drawing()) FontWarmAll();
 }
 
 int SaveDrawScreen(int x1, int y1, int x2, int y2, const char* fileName, int type, int jpegQuality,

@@ -1,6 +1,13 @@
-// Not built yet: only clearing, PNG loading and BMP saving.
+// The CPU rasteriser. Everything clips against the 700 x 550 framebuffer
+// before it loops, so no coordinate (however far off screen) costs time,
+// and every inner loop works in integers so the pixels are the same on
+// every run. The SSE2 paths compute exactly what the scalar tails compute.
 #include "kit/raster.h"
 
+#include <emmintrin.h>
+
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -8,13 +15,536 @@
 #define STBI_ONLY_PNG
 #include <stb/stb_image.h>
 
+namespace {
+
+constexpr int kW = Framebuffer::kWidth;
+constexpr int kH = Framebuffer::kHeight;
+constexpr uint32_t kRgbMask = 0x00FFFFFF;
+constexpr int kBlendNone = 0, kBlendAlpha = 1, kBlendAdd = 2;
+// Below this scale an image covers less than a pixel per thousand texels:
+// nothing worth drawing, and the inverse mapping would overflow.
+constexpr double kMinScale = 1.0 / 1024;
+// Fixed-point texture coordinates: 16 fraction bits, 8 of them used as
+// bilinear weights.
+constexpr int kFixShift = 16;
+constexpr double kFixOne = 65536.0;
+
+inline uint32_t Red(uint32_t p) { return (p >> 16) & 0xFF; }
+inline uint32_t Green(uint32_t p) { return (p >> 8) & 0xFF; }
+inline uint32_t Blue(uint32_t p) { return p & 0xFF; }
+inline uint32_t Alpha(uint32_t p) { return p >> 24; }
+inline uint32_t Rgb(uint32_t r, uint32_t g, uint32_t b) { return r << 16 | g << 8 | b; }
+
+// x / 255 rounded to nearest, exact for 0 <= x <= 255 * 255.
+inline uint32_t Div255(uint32_t x) {
+    x += 128;
+    return (x + (x >> 8)) >> 8;
+}
+
+inline uint32_t AddSat(uint32_t d, uint32_t s) { return std::min<uint32_t>(255, d + s); }
+
+// dst * (255 - a) + src * a, per channel, over 255.
+inline uint32_t Mix(uint32_t d, uint32_t s, uint32_t a) {
+    const uint32_t ia = 255 - a;
+    return Rgb(Div255(Red(s) * a + Red(d) * ia), Div255(Green(s) * a + Green(d) * ia),
+               Div255(Blue(s) * a + Blue(d) * ia));
+}
+
+inline uint32_t AddScaled(uint32_t d, uint32_t s, uint32_t a) {
+    return Rgb(AddSat(Red(d), Div255(Red(s) * a)), AddSat(Green(d), Div255(Green(s) * a)),
+               AddSat(Blue(d), Div255(Blue(s) * a)));
+}
+
+// ---- SSE2 helpers: two pixels per register as 16-bit lanes ----
+
+inline __m128i Div255x8(__m128i x) {
+    x = _mm_add_epi16(x, _mm_set1_epi16(128));
+    return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+}
+
+inline __m128i BroadcastAlpha(__m128i px16) {
+    return _mm_shufflehi_epi16(_mm_shufflelo_epi16(px16, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+}
+
+// ---- primitives: one colour, alpha = 255 ----
+
+struct Paint {
+    int mode;     // kBlendNone: overwrite; kBlendAlpha: mix; kBlendAdd: saturating add
+    uint32_t colour;
+    uint32_t a;   // mix weight of the colour
+    uint32_t add; // the colour scaled by a, packed, for kBlendAdd
+};
+
+// False when the paint cannot change a pixel.
+bool MakePaint(BlendState blend, uint32_t colour, Paint& out) {
+    colour &= kRgbMask;
+    const uint32_t p = uint32_t(std::clamp(blend.param, 0, 255));
+    out = Paint{kBlendNone, colour, 255, 0};
+    if (blend.mode == kBlendAlpha) {
+        if (p == 0) return false;
+        if (p < 255) out.mode = kBlendAlpha, out.a = p;
+    } else if (blend.mode == kBlendAdd) {
+        out.mode = kBlendAdd;
+        out.a = p;
+        out.add = Rgb(Div255(Red(colour) * p), Div255(Green(colour) * p), Div255(Blue(colour) * p));
+        if (out.add == 0) return false;
+    }
+    return true;
+}
+
+inline void PaintPixel(uint32_t& d, const Paint& paint) {
+    switch (paint.mode) {
+        case kBlendNone: d = paint.colour; break;
+        case kBlendAlpha: d = Mix(d, paint.colour, paint.a); break;
+        default: d = Rgb(AddSat(Red(d), Red(paint.add)), AddSat(Green(d), Green(paint.add)),
+                         AddSat(Blue(d), Blue(paint.add)));
+    }
+}
+
+void PaintSpan(uint32_t* d, int n, const Paint& paint) {
+    int i = 0;
+    if (paint.mode == kBlendNone) {
+        std::fill(d, d + n, paint.colour);
+        return;
+    }
+    if (paint.mode == kBlendAdd) {
+        const __m128i add = _mm_set1_epi32(int(paint.add));
+        for (; i + 4 <= n; i += 4) {
+            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_adds_epu8(v, add));
+        }
+    } else {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i src = _mm_unpacklo_epi8(_mm_set1_epi32(int(paint.colour)), zero);
+        const __m128i srcA = _mm_mullo_epi16(src, _mm_set1_epi16(short(paint.a)));
+        const __m128i ia = _mm_set1_epi16(short(255 - paint.a));
+        const __m128i mask = _mm_set1_epi32(int(kRgbMask));
+        for (; i + 4 <= n; i += 4) {
+            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+            __m128i lo = Div255x8(_mm_add_epi16(srcA, _mm_mullo_epi16(_mm_unpacklo_epi8(v, zero), ia)));
+            __m128i hi = Div255x8(_mm_add_epi16(srcA, _mm_mullo_epi16(_mm_unpackhi_epi8(v, zero), ia)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_and_si128(_mm_packus_epi16(lo, hi), mask));
+        }
+    }
+    for (; i < n; ++i) PaintPixel(d[i], paint);
+}
+
+// Fills row y from x0 to x1 (exclusive), both already clipped.
+inline void PaintRow(Framebuffer& fb, int y, int x0, int x1, const Paint& paint) {
+    if (x0 < x1) PaintSpan(fb.pixels + y * kW + x0, x1 - x0, paint);
+}
+
+// ---- images: straight alpha per pixel ----
+
+struct ImagePaint {
+    int mode;
+    uint32_t p;
+    bool useAlpha;  // the image's alpha takes part (transparent drawing)
+};
+
+bool MakeImagePaint(BlendState blend, bool transparent, ImagePaint& out) {
+    const uint32_t p = uint32_t(std::clamp(blend.param, 0, 255));
+    out = ImagePaint{kBlendNone, 255, transparent};
+    if (blend.mode == kBlendAlpha || blend.mode == kBlendAdd) {
+        if (p == 0) return false;
+        out.mode = blend.mode;
+        out.p = p;
+    }
+    return true;
+}
+
+inline uint32_t BlendImagePixel(uint32_t d, uint32_t s, const ImagePaint& ip) {
+    if (ip.mode == kBlendNone && !ip.useAlpha) return s & kRgbMask;
+    const uint32_t alpha = ip.useAlpha ? Alpha(s) : 255;
+    const uint32_t a = ip.mode == kBlendNone ? alpha : Div255(alpha * ip.p);
+    return ip.mode == kBlendAdd ? AddScaled(d, s, a) : Mix(d, s, a);
+}
+
+// Four pixels at a time; the lanes hold B, G, R, A of two pixels.
+inline __m128i BlendImageHalf(__m128i d16, __m128i s16, const ImagePaint& ip, __m128i p16, __m128i full) {
+    __m128i a = ip.useAlpha ? BroadcastAlpha(s16) : full;
+    if (ip.mode != kBlendNone) a = Div255x8(_mm_mullo_epi16(a, p16));
+    const __m128i sa = Div255x8(_mm_mullo_epi16(s16, a));
+    if (ip.mode == kBlendAdd) return _mm_add_epi16(d16, sa);
+    const __m128i mixed = _mm_add_epi16(_mm_mullo_epi16(s16, a), _mm_mullo_epi16(d16, _mm_sub_epi16(full, a)));
+    return Div255x8(mixed);
+}
+
+void BlendImageRow(uint32_t* d, const uint32_t* s, int n, const ImagePaint& ip) {
+    int i = 0;
+    if (ip.mode == kBlendNone && !ip.useAlpha) {
+        for (; i < n; ++i) d[i] = s[i] & kRgbMask;
+        return;
+    }
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i p16 = _mm_set1_epi16(short(ip.p));
+    const __m128i full = _mm_set1_epi16(255);
+    const __m128i mask = _mm_set1_epi32(int(kRgbMask));
+    for (; i + 4 <= n; i += 4) {
+        const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        const __m128i lo = BlendImageHalf(_mm_unpacklo_epi8(dv, zero), _mm_unpacklo_epi8(sv, zero), ip, p16, full);
+        const __m128i hi = BlendImageHalf(_mm_unpackhi_epi8(dv, zero), _mm_unpackhi_epi8(sv, zero), ip, p16, full);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_and_si128(_mm_packus_epi16(lo, hi), mask));
+    }
+    for (; i < n; ++i) d[i] = BlendImagePixel(d[i], s[i], ip);
+}
+
+bool ImageUsable(const Image& img) {
+    return img.width > 0 && img.height > 0 && img.pixels.size() >= size_t(img.width) * size_t(img.height);
+}
+
+// Copies the image with its top-left at (x, y); flip mirrors it.
+void Blit(Framebuffer& fb, const Image& img, const ImagePaint& ip, int64_t x, int64_t y, bool flip) {
+    const int64_t x0 = std::max<int64_t>(x, 0), x1 = std::min<int64_t>(x + img.width, kW);
+    const int64_t y0 = std::max<int64_t>(y, 0), y1 = std::min<int64_t>(y + img.height, kH);
+    if (x0 >= x1 || y0 >= y1) return;
+    const int n = int(x1 - x0);
+    uint32_t mirrored[kW];
+    for (int64_t row = y0; row < y1; ++row) {
+        const uint32_t* s = img.pixels.data() + (row - y) * img.width;
+        if (flip) {
+            const uint32_t* last = s + img.width - 1 - (x0 - x);
+            for (int i = 0; i < n; ++i) mirrored[i] = last[-i];
+            s = mirrored;
+        } else {
+            s += x0 - x;
+        }
+        BlendImageRow(fb.pixels + row * kW + x0, s, n, ip);
+    }
+}
+
+// ---- transformed images ----
+
+inline uint32_t Premultiply(uint32_t t) {
+    const uint32_t a = Alpha(t);
+    if (a == 255) return t;
+    return a << 24 | Rgb(Div255(Red(t) * a), Div255(Green(t) * a), Div255(Blue(t) * a));
+}
+
+// Where the texels of a transformed drawing come from: premultiplied, with
+// alpha 255 when the image is drawn without transparency.
+struct TexelSource {
+    const uint32_t* pixels;
+    int width, height;
+    bool ready;         // pixels are premultiplied already
+    uint32_t alphaOr;   // 0xFF000000 to ignore the image's alpha
+};
+
+inline uint32_t Texel(const TexelSource& src, int64_t i, int64_t j) {
+    if (uint64_t(i) >= uint64_t(src.width) || uint64_t(j) >= uint64_t(src.height)) return 0;
+    const uint32_t t = src.pixels[size_t(j) * size_t(src.width) + size_t(i)] | src.alphaOr;
+    return src.ready ? t : Premultiply(t);
+}
+
+// a + (b - a) * f / 256 on all four channels at once (two per multiply);
+// equal inputs come out unchanged.
+inline uint32_t Lerp(uint32_t a, uint32_t b, uint32_t f) {
+    constexpr uint32_t kMask = 0x00FF00FF;
+    const uint32_t g = 256 - f;
+    const uint32_t rb = (((a & kMask) * g + (b & kMask) * f) >> 8) & kMask;
+    const uint32_t ag = (((a >> 8) & kMask) * g + ((b >> 8) & kMask) * f) & ~kMask;
+    return rb | ag;
+}
+
+// Bilinear sample at fixed-point texel-centre coordinates: premultiplied ARGB.
+inline uint32_t Bilinear(const TexelSource& src, int64_t u, int64_t v) {
+    const int64_t i = u >> kFixShift, j = v >> kFixShift;
+    const uint32_t fu = uint32_t(u >> 8) & 0xFF, fv = uint32_t(v >> 8) & 0xFF;
+    uint32_t t00, t10, t01, t11;
+    if (src.ready && i >= 0 && j >= 0 && i + 1 < src.width && j + 1 < src.height) {
+        const uint32_t* row = src.pixels + size_t(j) * size_t(src.width) + size_t(i);
+        t00 = row[0] | src.alphaOr, t10 = row[1] | src.alphaOr;
+        t01 = row[src.width] | src.alphaOr, t11 = row[src.width + 1] | src.alphaOr;
+    } else {
+        t00 = Texel(src, i, j), t10 = Texel(src, i + 1, j);
+        t01 = Texel(src, i, j + 1), t11 = Texel(src, i + 1, j + 1);
+    }
+    return Lerp(Lerp(t00, t10, fu), Lerp(t01, t11, fu), fv);
+}
+
+// Blends a premultiplied sample; NONE behaves as alpha at full strength.
+inline uint32_t BlendSample(uint32_t d, uint32_t s, const ImagePaint& ip) {
+    if (ip.mode == kBlendAdd)
+        return Rgb(AddSat(Red(d), Div255(Red(s) * ip.p)), AddSat(Green(d), Div255(Green(s) * ip.p)),
+                   AddSat(Blue(d), Div255(Blue(s) * ip.p)));
+    const uint32_t p = ip.mode == kBlendNone ? 255 : ip.p;
+    const uint32_t keep = 255 - Div255(Alpha(s) * p);
+    auto channel = [&](uint32_t sc, uint32_t dc) { return std::min<uint32_t>(255, Div255(sc * p + dc * keep)); };
+    return Rgb(channel(Red(s), Red(d)), channel(Green(s), Green(d)), channel(Blue(s), Blue(d)));
+}
+
+// The columns k (0 based from the row's first pixel) for which
+// lo < f0 + k * df < hi, widened by one each side; [kLo, kHi).
+void LinearSpan(double f0, double df, double lo, double hi, double& kLo, double& kHi) {
+    if (df == 0) {
+        if (!(f0 > lo && f0 < hi)) kLo = kHi = 0;
+        return;
+    }
+    double a = (lo - f0) / df, b = (hi - f0) / df;
+    if (a > b) std::swap(a, b);
+    kLo = std::max(kLo, std::floor(a) - 1);
+    kHi = std::min(kHi, std::ceil(b) + 2);
+}
+
+struct Mapping {
+    // Texel-centre sample coordinates at the centre of pixel (0, 0) and
+    // their steps per pixel along x and y.
+    double u0, v0, dudx, dvdx, dudy, dvdy;
+};
+
+void DrawMapped(Framebuffer& fb, const TexelSource& src, const ImagePaint& ip, const Mapping& m, int bx0, int bx1,
+                int by0, int by1) {
+    const double w = src.width, h = src.height;
+    const int64_t du = std::llround(m.dudx * kFixOne), dv = std::llround(m.dvdx * kFixOne);
+    for (int py = by0; py < by1; ++py) {
+        const double rowU = m.u0 + m.dudy * py + m.dudx * bx0;
+        const double rowV = m.v0 + m.dvdy * py + m.dvdx * bx0;
+        double kLo = 0, kHi = bx1 - bx0;
+        LinearSpan(rowU, m.dudx, -1, w, kLo, kHi);
+        LinearSpan(rowV, m.dvdx, -1, h, kLo, kHi);
+        if (kLo >= kHi) continue;
+        const int k0 = int(kLo), k1 = int(kHi);
+        int64_t u = std::llround((rowU + m.dudx * k0) * kFixOne);
+        int64_t v = std::llround((rowV + m.dvdx * k0) * kFixOne);
+        uint32_t* d = fb.pixels + py * kW + bx0;
+        for (int k = k0; k < k1; ++k, u += du, v += dv) {
+            const uint32_t s = Bilinear(src, u, v);
+            if (Alpha(s) != 0) d[k] = BlendSample(d[k], s, ip);
+        }
+    }
+}
+
+// ---- thick segments ----
+
+// Cuts the segment to the box [lo, hiX] x [lo, hiY] (Liang-Barsky); false
+// when nothing of it is inside.
+bool ClipSegment(double& ax, double& ay, double& bx, double& by, double lo, double hiX, double hiY) {
+    const double dx = bx - ax, dy = by - ay;
+    double t0 = 0, t1 = 1;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {ax - lo, hiX - ax, ay - lo, hiY - ay};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0) return false;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0) t0 = std::max(t0, t);
+        else t1 = std::min(t1, t);
+        if (t0 > t1) return false;
+    }
+    const double nax = ax + t0 * dx, nay = ay + t0 * dy;
+    bx = ax + t1 * dx, by = ay + t1 * dy;
+    ax = nax, ay = nay;
+    return true;
+}
+
+// Fills the convex quad: the pixels whose centres are inside, a centre on
+// a left or top edge counting as inside.
+void FillQuad(Framebuffer& fb, const Paint& paint, const double (&qx)[4], const double (&qy)[4]) {
+    struct Edge {
+        double yTop, yBottom, x, slope;  // x at yTop, dx per unit of y
+    };
+    Edge edges[4];
+    int count = 0;
+    double yMin = qy[0], yMax = qy[0];
+    for (int i = 0; i < 4; ++i) {
+        const int j = (i + 1) & 3;
+        yMin = std::min(yMin, qy[i]), yMax = std::max(yMax, qy[i]);
+        if (qy[i] == qy[j]) continue;  // a level edge bounds no row
+        const int top = qy[i] < qy[j] ? i : j, bottom = top == i ? j : i;
+        edges[count++] = {qy[top], qy[bottom], qx[top], (qx[bottom] - qx[top]) / (qy[bottom] - qy[top])};
+    }
+    const int row0 = int(std::clamp(std::ceil(yMin - 0.5), 0.0, double(kH)));
+    const int row1 = int(std::clamp(std::ceil(yMax - 0.5), 0.0, double(kH)));
+    for (int row = row0; row < row1; ++row) {
+        const double cy = row + 0.5;
+        double left = 1e300, right = -1e300;
+        for (int e = 0; e < count; ++e) {
+            const Edge& ed = edges[e];
+            if (cy < ed.yTop || cy >= ed.yBottom) continue;
+            const double x = ed.x + (cy - ed.yTop) * ed.slope;
+            left = std::min(left, x);
+            right = std::max(right, x);
+        }
+        if (!(left < right)) continue;
+        const int x0 = int(std::clamp(std::ceil(left - 0.5), 0.0, double(kW)));
+        const int x1 = int(std::clamp(std::ceil(right - 0.5), 0.0, double(kW)));
+        PaintRow(fb, row, x0, x1, paint);
+    }
+}
+
+void ThickSegment(Framebuffer& fb, const Paint& paint, int x1, int y1, int x2, int y2, int thickness) {
+    const double dx = double(x2) - x1, dy = double(y2) - y1;
+    const double length = std::sqrt(dx * dx + dy * dy);
+    if (length == 0) return;
+    const double half = thickness / 2.0;
+    // Past this margin the rectangle cannot reach the screen, so cutting
+    // the line there changes no pixel and keeps the arithmetic small.
+    const double margin = half + 2;
+    // End points are pixel centres, as for the one-pixel line.
+    double ax = x1 + 0.5, ay = y1 + 0.5, bx = x2 + 0.5, by = y2 + 0.5;
+    auto inside = [&](double px, double py) {
+        return px >= -margin && px <= kW + margin && py >= -margin && py <= kH + margin;
+    };
+    if (!(inside(ax, ay) && inside(bx, by)) && !ClipSegment(ax, ay, bx, by, -margin, kW + margin, kH + margin))
+        return;
+    const double nx = -dy / length * half, ny = dx / length * half;
+    const double qx[4] = {ax + nx, bx + nx, bx - nx, ax - nx};
+    const double qy[4] = {ay + ny, by + ny, by - ny, ay - ny};
+    FillQuad(fb, paint, qx, qy);
+}
+
+// A one-pixel line from (x1, y1) towards (x2, y2), the end point left out so
+// joined segments do not blend their joints twice. Each step along the
+// major axis sets one pixel, its minor coordinate rounded from the exact
+// line; only the steps inside the screen are visited.
+void ThinSegment(Framebuffer& fb, const Paint& paint, int x1, int y1, int x2, int y2) {
+    const int64_t dx = int64_t(x2) - x1, dy = int64_t(y2) - y1;
+    if (dx == 0 && dy == 0) return;
+    if (std::max(x1, x2) < 0 || std::min(x1, x2) >= kW || std::max(y1, y2) < 0 || std::min(y1, y2) >= kH) return;
+    const bool xMajor = std::llabs(dx) >= std::llabs(dy);
+    const int64_t a1 = xMajor ? x1 : y1, b1 = xMajor ? y1 : x1;
+    const int64_t da = xMajor ? dx : dy, db = xMajor ? dy : dx;
+    const int64_t aLimit = xMajor ? kW : kH, bLimit = xMajor ? kH : kW;
+    const int64_t sa = da > 0 ? 1 : -1, sb = db >= 0 ? 1 : -1;
+    const int64_t ada = std::llabs(da), adb = std::llabs(db);
+    int64_t tLo, tHi;
+    if (sa > 0) {
+        tLo = std::max<int64_t>(0, -a1);
+        tHi = std::min<int64_t>(ada, aLimit - a1);
+    } else {
+        tLo = std::max<int64_t>(0, a1 - (aLimit - 1));
+        tHi = std::min<int64_t>(ada, a1 + 1);
+    }
+    if (tLo >= tHi) return;
+    // minor(t) = b1 + sb * floor((2 t adb + ada) / (2 ada)); the start
+    // needs 128 bits, the steps after it do not.
+    const int64_t den = 2 * ada;
+    const __int128 num = __int128(2 * tLo) * adb + ada;
+    int64_t q = int64_t(num / den), r = int64_t(num % den);
+    for (int64_t t = tLo; t < tHi; ++t) {
+        const int64_t a = a1 + sa * t, b = b1 + sb * q;
+        if (b >= 0 && b < bLimit) {
+            PaintPixel(xMajor ? fb.pixels[b * kW + a] : fb.pixels[a * kW + b], paint);
+        } else if ((sb > 0) == (b >= bLimit)) {
+            break;  // moving away from the screen
+        }
+        r += 2 * adb;
+        if (r >= den) r -= den, ++q;
+    }
+}
+
+}  // namespace
+
 void RasterClear(Framebuffer& fb) { std::memset(fb.pixels, 0, sizeof fb.pixels); }
 
-void RasterImage(Framebuffer&, const Image&, BlendState, int, int, bool) {}
-void RasterImageTransformed(Framebuffer&, const Image&, BlendState, double, double, double, double, double, double,
-                            double, bool, bool) {}
-void RasterSegment(Framebuffer&, BlendState, int, int, int, int, uint32_t, int) {}
-void RasterRect(Framebuffer&, BlendState, int, int, int, int, uint32_t, bool) {}
+void RasterImage(Framebuffer& fb, const Image& img, BlendState blend, int x, int y, bool transparent) {
+    ImagePaint ip;
+    if (!ImageUsable(img) || !MakeImagePaint(blend, transparent, ip)) return;
+    Blit(fb, img, ip, x, y, false);
+}
+
+void RasterImageTransformed(Framebuffer& fb, const Image& img, BlendState blend, double x, double y, double cx,
+                            double cy, double sx, double sy, double angle, bool transparent, bool flip) {
+    ImagePaint ip;
+    if (!ImageUsable(img) || !MakeImagePaint(blend, transparent, ip)) return;
+    for (double v : {x, y, cx, cy, sx, sy, angle})
+        if (!std::isfinite(v)) return;
+    if (std::fabs(sx) < kMinScale || std::fabs(sy) < kMinScale) return;
+    if (angle == 0 && sx == 1 && sy == 1) {
+        // Unturned and unscaled: copy whole pixels, crisp.
+        const double left = std::floor((flip ? x + cx - img.width : x - cx) + 0.5);
+        const double top = std::floor(y - cy + 0.5);
+        if (std::fabs(left) > 1e9 || std::fabs(top) > 1e9) return;
+        Blit(fb, img, ip, int64_t(left), int64_t(top), flip);
+        return;
+    }
+    const double c = std::cos(angle), s = std::sin(angle);
+    const double fs = flip ? -1 : 1;
+    // Screen bounds of the image's sampled area (a half texel around it).
+    const double w = img.width, h = img.height;
+    double xMin = 1e300, xMax = -1e300, yMin = 1e300, yMax = -1e300;
+    for (double u : {-0.5, w + 0.5}) {
+        for (double v : {-0.5, h + 0.5}) {
+            const double lu = fs * (u - cx) * sx, lv = (v - cy) * sy;
+            const double px = x + lu * c - lv * s, py = y + lu * s + lv * c;
+            xMin = std::min(xMin, px), xMax = std::max(xMax, px);
+            yMin = std::min(yMin, py), yMax = std::max(yMax, py);
+        }
+    }
+    if (!(xMax > 0 && yMax > 0 && xMin < kW && yMin < kH)) return;
+    const int bx0 = int(std::clamp(std::floor(xMin - 0.5), 0.0, double(kW)));
+    const int bx1 = int(std::clamp(std::ceil(xMax + 0.5), 0.0, double(kW)));
+    const int by0 = int(std::clamp(std::floor(yMin - 0.5), 0.0, double(kH)));
+    const int by1 = int(std::clamp(std::ceil(yMax + 0.5), 0.0, double(kH)));
+    // Inverse of the mapping above, at pixel centres, in texel-centre
+    // coordinates (texel i has its centre at i + 0.5).
+    Mapping m;
+    m.dudx = fs * c / sx, m.dudy = fs * s / sx;
+    m.dvdx = -s / sy, m.dvdy = c / sy;
+    const double ox = 0.5 - x, oy = 0.5 - y;
+    m.u0 = cx - 0.5 + m.dudx * ox + m.dudy * oy;
+    m.v0 = cy - 0.5 + m.dvdx * ox + m.dvdy * oy;
+    const bool ready = transparent && img.premultiplied.size() == img.pixels.size();
+    const TexelSource src{ready ? img.premultiplied.data() : img.pixels.data(), img.width, img.height,
+                          ready || !transparent, transparent ? 0u : 0xFF000000u};
+    DrawMapped(fb, src, ip, m, bx0, bx1, by0, by1);
+}
+
+void RasterSegment(Framebuffer& fb, BlendState blend, int x1, int y1, int x2, int y2, uint32_t colour,
+                   int thickness) {
+    Paint paint;
+    if (!MakePaint(blend, colour, paint)) return;
+    if (thickness <= 1) ThinSegment(fb, paint, x1, y1, x2, y2);
+    else ThickSegment(fb, paint, x1, y1, x2, y2, thickness);
+}
+
+void RasterRect(Framebuffer& fb, BlendState blend, int x1, int y1, int x2, int y2, uint32_t colour, bool fill) {
+    Paint paint;
+    if (!MakePaint(blend, colour, paint)) return;
+    if (x1 > x2) std::swap(x1, x2);
+    if (y1 > y2) std::swap(y1, y2);
+    if (x1 == x2 || y1 == y2) return;
+    const int cx0 = std::clamp(x1, 0, kW), cx1 = std::clamp(x2, 0, kW);
+    const int cy0 = std::clamp(y1, 0, kH), cy1 = std::clamp(y2, 0, kH);
+    if (fill) {
+        for (int row = cy0; row < cy1; ++row) PaintRow(fb, row, cx0, cx1, paint);
+        return;
+    }
+    // Top and bottom rows in full, then the sides between them, so no
+    // pixel is blended twice.
+    const int64_t bottom = int64_t(y2) - 1, right = int64_t(x2) - 1;
+    if (y1 >= 0 && y1 < kH) PaintRow(fb, y1, cx0, cx1, paint);
+    if (bottom != y1 && bottom >= 0 && bottom < kH) PaintRow(fb, int(bottom), cx0, cx1, paint);
+    const int side0 = std::clamp(y1 + 1, 0, kH), side1 = std::clamp(int(bottom), 0, kH);
+    for (int row = side0; row < side1; ++row) {
+        if (x1 >= 0 && x1 < kW) PaintPixel(fb.pixels[row * kW + x1], paint);
+        if (right != x1 && right >= 0 && right < kW) PaintPixel(fb.pixels[row * kW + right], paint);
+    }
+}
+
+void RasterCoverageRow(uint32_t* dst, const uint8_t* coverage, int stride, int count, uint32_t colour,
+                       BlendState blend) {
+    colour &= kRgbMask;
+    const uint32_t p = uint32_t(std::clamp(blend.param, 0, 255));
+    for (int i = 0; i < count; ++i) {
+        const uint32_t cov = coverage[i * stride];
+        if (cov == 0) continue;
+        if (blend.mode == kBlendAdd) {
+            dst[i] = AddScaled(dst[i], colour, Div255(cov * p));
+        } else {
+            const uint32_t a = blend.mode == kBlendAlpha ? Div255(cov * p) : cov;
+            dst[i] = Mix(dst[i], colour, a);
+        }
+    }
+}
+
+void PrepareImage(Image& img) {
+    img.premultiplied.resize(img.pixels.size());
+    for (size_t i = 0; i < img.pixels.size(); ++i) img.premultiplied[i] = Premultiply(img.pixels[i]);
+}
 
 bool LoadPngImage(const char* path, Image& out) {
     int w, h, n;
@@ -28,6 +558,7 @@ bool LoadPngImage(const char* path, Image& out) {
         out.pixels[i] = uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
     }
     stbi_image_free(data);
+    PrepareImage(out);
     return true;
 }
 
@@ -36,8 +567,8 @@ bool SaveBmp(const Framebuffer& fb, int x1, int y1, int x2, int y2, const char* 
     if (y1 < 0) y1 = 0;
     if (x2 > Framebuffer::kWidth) x2 = Framebuffer::kWidth;
     if (y2 > Framebuffer::kHeight) y2 = Framebuffer::kHeight;
+    if (x2 <= x1 || y2 <= y1) return false;
     const int w = x2 - x1, h = y2 - y1;
-    if (w <= 0 || h <= 0) return false;
     const int rowBytes = (w * 3 + 3) & ~3;
     const uint32_t dataSize = uint32_t(rowBytes) * h;
     unsigned char header[54] = {'B', 'M'};

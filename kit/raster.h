@@ -10,6 +10,10 @@ struct Image {
     int width = 0;
     int height = 0;
     std::vector<uint32_t> pixels;
+    // The pixels with their colour multiplied by their alpha, for turned
+    // and scaled drawing (made by PrepareImage; without it, that drawing
+    // works them out per pixel, to the same result).
+    std::vector<uint32_t> premultiplied;
 };
 
 struct Framebuffer {
@@ -24,19 +28,37 @@ struct BlendState {
     int param = 255;
 };
 
+// Blending works on 8-bit channels with a = alpha * param / 255 (rounded):
+//   none  dst = src            (an image drawn transparent blends by its alpha)
+//   alpha dst = (src * a + dst * (255 - a)) / 255, rounded
+//   add   dst = min(255, dst + src * a / 255, rounded)
+// Primitives and text use alpha = 255 (text: its coverage).
+
 void RasterClear(Framebuffer& fb);
 // Top-left at (x, y). transparent: honour the image's alpha.
 void RasterImage(Framebuffer& fb, const Image& img, BlendState blend, int x, int y, bool transparent);
 // Image point (cx, cy) lands on (x, y); scaled by sx, sy about it, then
-// turned clockwise by angle radians; flip mirrors the image horizontally.
+// turned clockwise by angle radians; flip mirrors the image horizontally
+// about the pivot. Sampled bilinearly; unturned, unscaled images are copied
+// pixel for pixel at the nearest whole position.
 void RasterImageTransformed(Framebuffer& fb, const Image& img, BlendState blend, double x, double y, double cx,
                             double cy, double sx, double sy, double angle, bool transparent, bool flip);
-// colour is 0x00RRGGBB.
+// colour is 0x00RRGGBB. Thickness 1 is a one-pixel line without its end
+// point; thicker segments are the rectangle thickness wide around the line
+// from end to end, covering the pixels whose centres lie inside.
 void RasterSegment(Framebuffer& fb, BlendState blend, int x1, int y1, int x2, int y2, uint32_t colour,
                    int thickness);
-// Corners (x1, y1) inclusive to (x2, y2) exclusive.
+// Corners (x1, y1) inclusive to (x2, y2) exclusive, in either order. The
+// outline is the one-pixel border inside that area.
 void RasterRect(Framebuffer& fb, BlendState blend, int x1, int y1, int x2, int y2, uint32_t colour, bool fill);
 
+// A run of 8-bit coverage values (text) blended in colour onto one
+// framebuffer row; coverage scales the blend's alpha.
+void RasterCoverageRow(uint32_t* dst, const uint8_t* coverage, int stride, int count, uint32_t colour,
+                       BlendState blend);
+
+// Fills the image's premultiplied pixels (LoadPngImage does it).
+void PrepareImage(Image& img);
 bool LoadPngImage(const char* path, Image& out);
 // The region (x1, y1)-(x2, y2) of the framebuffer as a 24-bit BMP.
 bool SaveBmp(const Framebuffer& fb, int x1, int y1, int x2, int y2, const char* path);

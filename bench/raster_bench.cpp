@@ -1,0 +1,233 @@
+// Draws the game's heaviest flight frame into the framebuffer many times
+// and prints the time per frame; also the start-up cost of the game's
+// fonts. Times are the thread's CPU time, so other work on a busy machine
+// does not count. Usage: torvel_bench_raster [frames] [--save frame.bmp]
+#include <time.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "kit/font.h"
+#include "kit/kit.h"
+#include "kit/raster.h"
+
+namespace {
+
+struct Clock {
+    using time_point = double;
+    static double now() {
+        timespec t;
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+    }
+};
+
+double MillisSince(double start) { return Clock::now() - start; }
+
+constexpr int kTrailSegments = 3000;
+constexpr int kBalls = 100;
+constexpr int kSpriteSize = 28;
+
+struct Segment {
+    int x1, y1, x2, y2;
+    uint32_t colour;
+};
+
+// A round glowing sprite with soft alpha, like a laser ball.
+Image MakeSprite() {
+    Image img;
+    img.width = img.height = kSpriteSize;
+    img.pixels.resize(kSpriteSize * kSpriteSize);
+    for (int y = 0; y < kSpriteSize; ++y) {
+        for (int x = 0; x < kSpriteSize; ++x) {
+            const double dx = x + 0.5 - kSpriteSize / 2.0, dy = y + 0.5 - kSpriteSize / 2.0;
+            const double d = std::sqrt(dx * dx + dy * dy) / (kSpriteSize / 2.0);
+            const uint32_t a = d >= 1 ? 0 : uint32_t(255 * (1 - d * d));
+            const uint32_t r = x < kSpriteSize / 2 ? 255 : 60;  // an asymmetric mark to see turns
+            img.pixels[y * kSpriteSize + x] = a << 24 | r << 16 | 160u << 8 | 255u;
+        }
+    }
+    PrepareImage(img);
+    return img;
+}
+
+// A screen-sized picture: a stripe pattern with opaque alpha.
+Image MakeBackdrop(int seed) {
+    Image img;
+    img.width = Framebuffer::kWidth;
+    img.height = Framebuffer::kHeight;
+    img.pixels.resize(size_t(img.width) * img.height);
+    for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x) {
+            const uint32_t v = uint32_t((x * 3 + y * (seed + 1)) & 63);
+            img.pixels[size_t(y) * img.width + x] = 0xFF000000u | v << 16 | (v / 2) << 8 | uint32_t(seed * 40);
+        }
+    return img;
+}
+
+// Trails of 100 balls, 30 moves each, wandering over the screen.
+void MakeTrails(Segment* out) {
+    uint32_t state = 12345;
+    auto next = [&] { return state = state * 1664525u + 1013904223u; };
+    int n = 0;
+    for (int b = 0; b < kBalls && n < kTrailSegments; ++b) {
+        double x = next() % 700, y = next() % 550, heading = (next() % 628) / 100.0;
+        for (int i = 0; i < kTrailSegments / kBalls && n < kTrailSegments; ++i) {
+            heading += ((next() % 100) - 50) / 200.0;
+            const double nx = x + std::cos(heading) * 12, ny = y + std::sin(heading) * 12;
+            const int age = i * 2;
+            out[n++] = {int(x), int(y), int(nx), int(ny), MakeColor(0, 255 - 4 * age, 30 - 4 * age)};
+            x = nx, y = ny;
+        }
+    }
+}
+
+struct Scene {
+    Image sprite = MakeSprite();
+    Image back = MakeBackdrop(1), flash = MakeBackdrop(3);
+    Segment trails[kTrailSegments];
+    int hudFont, modeFont, markFont, countFont;
+};
+
+void DrawFrame(Framebuffer& fb, Scene& s, int frame) {
+    RasterClear(fb);
+    const BlendState add{BLEND_ADD, 200}, alpha{BLEND_ALPHA, 255};
+    RasterImage(fb, s.back, add, 0, frame % 550, true);
+    RasterImage(fb, s.back, add, 0, frame % 550 - 551, true);
+    RasterSegment(fb, alpha, 0, 300, 570, 300, MakeColor(255, 0, 0), 3);
+    RasterSegment(fb, alpha, 0, 300, 570, 300, MakeColor(255, 0, 150), 2);
+    RasterSegment(fb, alpha, 0, 300, 570, 300, MakeColor(255, 0, 255), 1);
+    for (const Segment& t : s.trails) RasterSegment(fb, add, t.x1, t.y1, t.x2, t.y2, t.colour, 3);
+    for (const Segment& t : s.trails) RasterSegment(fb, add, t.x1, t.y1, t.x2, t.y2, t.colour | 0x00FF00, 1);
+    for (int b = 0; b < kBalls; ++b) {
+        const double x = (b * 97) % 700, y = (b * 53) % 550, angle = b * 0.7 + frame * 0.05;
+        RasterImageTransformed(fb, s.sprite, alpha, x, y, kSpriteSize / 2.0, kSpriteSize / 2.0, 1, 1, angle, true,
+                               false);
+    }
+    RasterImage(fb, s.flash, BlendState{BLEND_ADD, 60}, 0, 0, true);
+    RasterRect(fb, BlendState{BLEND_ADD, 120}, 0, 175, 700, 375, MakeColor(100, 100, 100), true);
+    RasterRect(fb, alpha, 5, 5, 695, 45, MakeColor(100, 100, 100), false);
+    const char* lines[] = {
+        "ダメージ：07 : スピード：309.66km/h 飛行距離：1234.56m DIF：Lv.3",
+        "最高最終距離：4321.00m",
+        "最高最終距離まであと：3086.44m",
+        "記録更新中!! +12.34m",
+        "不動回避戦略と判断されたため速度制限",
+    };
+    for (int i = 0; i < 10; ++i)
+        FontDrawText(fb, alpha, s.hudFont, 6, 60 + 22 * i, MakeColor(255, 255, 255), lines[i % 5]);
+    FontDrawText(fb, alpha, s.modeFont, 6, 530, MakeColor(100, 255, 100), "ROLL PLAY MODE  MD:100  12回目");
+    FontDrawText(fb, alpha, s.markFont, 200, 175, MakeColor(255, 125, 0), "<IMMOVABLE EVASION STRATEGY>");
+    FontDrawText(fb, alpha, s.countFont, 341, 259, MakeColor(255, 255, 255), "3");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int frames = 300;
+    const char* savePath = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--save") == 0 && i + 1 < argc) savePath = argv[++i];
+        else frames = std::max(1, std::atoi(argv[i]));
+    }
+
+    // The shell's font table, created and warmed as a drawing start-up does.
+    struct FontRow {
+        const char* face;
+        int size, thickness, type;
+    };
+    const FontRow table[] = {
+        {"Meiryo UI", 16, 1, FONT_EDGE},         {"AR P丸ゴシック体M", 16, 1, FONT_EDGE},
+        {"consolas", 16, 1, FONT_EDGE},          {"Impact", 32, 5, FONT_PLAIN},
+        {"Impact", 50, 10, FONT_PLAIN},          {"Meiryo UI", 18, 1, FONT_PLAIN},
+        {"AR P丸ゴシック体M", 32, 10, FONT_EDGE}, {"consolas", 32, 10, FONT_PLAIN},
+        {"AR P丸ゴシック体M", 16, 5, FONT_EDGE},  {"consolas", 12, 5, FONT_PLAIN},
+        {"AR P丸ゴシック体M", 16, 3, FONT_EDGE},  {"AR P丸ゴシック体M", 16, 3, FONT_EDGE},
+    };
+    int handles[12];
+    auto start = Clock::now();
+    const int defaultFont = FontCreate("", 16, 1, FONT_PLAIN);
+    for (int i = 0; i < 12; ++i) handles[i] = FontCreate(table[i].face, table[i].size, table[i].thickness, table[i].type);
+    const double createMs = MillisSince(start);
+    start = Clock::now();
+    FontWarmAll();
+    const double warmMs = MillisSince(start);
+    // Once the process knows the faces, a restarted kit pays only this:
+    FontShutdown();
+    start = Clock::now();
+    FontCreate("", 16, 1, FONT_PLAIN);
+    for (int i = 0; i < 12; ++i) handles[i] = FontCreate(table[i].face, table[i].size, table[i].thickness, table[i].type);
+    FontWarmAll();
+    const double rewarmMs = MillisSince(start);
+    (void)defaultFont;
+    std::printf("fonts: create 13 %.3f ms, first warm (fontconfig, faces, atlases) %.1f ms, restart with atlases %.1f ms\n",
+                createMs, warmMs, rewarmMs);
+
+    auto fb = std::make_unique<Framebuffer>();
+    auto scene = std::make_unique<Scene>();
+    MakeTrails(scene->trails);
+    scene->hudFont = handles[0];
+    scene->modeFont = handles[10];
+    scene->markFont = handles[2];
+    scene->countFont = handles[3];
+
+    DrawFrame(*fb, *scene, 0);  // warm caches
+    double best = 1e9, total = 0;
+    for (int f = 0; f < frames; ++f) {
+        start = Clock::now();
+        DrawFrame(*fb, *scene, f);
+        const double ms = MillisSince(start);
+        best = std::min(best, ms);
+        total += ms;
+    }
+    std::printf("heaviest frame: %.3f ms mean, %.3f ms best over %d frames\n", total / frames, best, frames);
+
+    // The parts on their own, for finding where the time goes.
+    auto part = [&](const char* name, auto draw) {
+        const int reps = 50;
+        start = Clock::now();
+        for (int r = 0; r < reps; ++r) draw();
+        std::printf("  %-34s %.3f ms\n", name, MillisSince(start) / reps);
+    };
+    Framebuffer& fbr = *fb;
+    Scene& s = *scene;
+    part("3000 segments thickness 3, add", [&] {
+        for (const Segment& t : s.trails) RasterSegment(fbr, {BLEND_ADD, 255}, t.x1, t.y1, t.x2, t.y2, t.colour, 3);
+    });
+    part("3000 segments thickness 1, add", [&] {
+        for (const Segment& t : s.trails) RasterSegment(fbr, {BLEND_ADD, 255}, t.x1, t.y1, t.x2, t.y2, t.colour, 1);
+    });
+    part("100 turned 28 px sprites, alpha", [&] {
+        for (int b = 0; b < kBalls; ++b)
+            RasterImageTransformed(fbr, s.sprite, {BLEND_ALPHA, 255}, (b * 97) % 700, (b * 53) % 550, 14, 14, 1, 1,
+                                   b * 0.7, true, false);
+    });
+    part("700x550 image, add", [&] { RasterImage(fbr, s.back, {BLEND_ADD, 200}, 0, 0, true); });
+    part("700x550 rect, alpha", [&] { RasterRect(fbr, {BLEND_ALPHA, 155}, 0, 0, 700, 550, 0, true); });
+    part("12 text lines, edged", [&] {
+        for (int i = 0; i < 12; ++i)
+            FontDrawText(fbr, {BLEND_ALPHA, 255}, s.hudFont, 6, 60 + 22 * i, 0xFFFFFF,
+                         "ダメージ：07 : スピード：309.66km/h 飛行距離：1234.56m DIF：Lv.3");
+    });
+
+    if (savePath) {
+        DrawFrame(*fb, *scene, 0);
+        int y = 380;
+        for (int i = 0; i < 12; ++i) {
+            if (i == 3 || i == 4 || i == 6 || i == 7) continue;
+            FontDrawText(*fb, {BLEND_ALPHA, 255}, handles[i], 360, y, 0xFFFF80, "Lv.3 GO 最高:12.5m ↑↓・・・");
+            y += FontLineHeight(handles[i]) + 2;
+        }
+        FontDrawText(*fb, {BLEND_ALPHA, 255}, handles[4], 400, 180, 0xFFFFFF, "Lv.10");
+        FontDrawText(*fb, {BLEND_ALPHA, 255}, handles[6], 20, 400, 0xFF8080, "RollPlay MD:100");
+        FontDrawText(*fb, {BLEND_ALPHA, 255}, handles[7], 20, 440, 0xFFFFFF, "MODE SELECT");
+        std::printf("saved %s: %s\n", savePath, SaveBmp(*fb, 0, 0, 700, 550, savePath) ? "ok" : "failed");
+    }
+    FontShutdown();
+    return 0;
+}
