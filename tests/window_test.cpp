@@ -1,0 +1,236 @@
+// The built game in a real window on a private X server: caption, size,
+// a screenshot taken with a real CONTROL key press, the record file, and a
+// clean exit when the window is closed. Also the refusal to start without
+// a display.
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "shell/game.h"
+#include "tests/game_fixture.h"
+#include "tests/window_x.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr std::chrono::seconds kPatience{20};
+constexpr int kFirstDisplay = 90;
+constexpr int kLastDisplay = 150;
+constexpr size_t kBmpSize = 54 + 700 * 550 * 3;
+const char* const kCaption = "TORVEL バージョン情報：1.00";
+
+struct EnvChange {
+    const char* name;
+    const char* value;  // nullptr: unset
+};
+
+// A child process with its output in files; killed if still running when
+// it goes out of scope.
+class Child {
+public:
+    Child(const std::vector<std::string>& args, const std::vector<EnvChange>& env, const std::string& output) {
+        std::vector<std::string> copy = args;
+        std::vector<char*> argv;
+        for (std::string& a : copy) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        pid_ = fork();
+        if (pid_ == 0) {
+            for (const EnvChange& e : env) e.value ? setenv(e.name, e.value, 1) : unsetenv(e.name);
+            FILE* out = fopen(output.c_str(), "wb");
+            if (out) {
+                dup2(fileno(out), 1);
+                dup2(fileno(out), 2);
+            }
+            execvp(argv[0], argv.data());
+            _exit(127);
+        }
+    }
+    ~Child() {
+        if (pid_ > 0 && running()) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    bool running() {
+        if (exited_) return false;
+        int status = 0;
+        const pid_t r = waitpid(pid_, &status, WNOHANG);
+        if (r == 0) return true;
+        exited_ = true;
+        exitCode_ = r == pid_ && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return false;
+    }
+    // The exit code, or -2 when it did not end within the patience.
+    int wait() {
+        const auto end = Clock::now() + kPatience;
+        while (running() && Clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return running() ? -2 : exitCode_;
+    }
+    pid_t pid() const { return pid_; }
+
+private:
+    pid_t pid_ = -1;
+    bool exited_ = false;
+    int exitCode_ = -1;
+};
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+bool OnPath(const char* program) {
+    const char* path = getenv("PATH");
+    std::stringstream dirs(path ? path : "/usr/bin:/bin");
+    std::string dir;
+    while (std::getline(dirs, dir, ':'))
+        if (!dir.empty() && access((dir + "/" + program).c_str(), X_OK) == 0) return true;
+    return false;
+}
+
+// Output of a shell command (the X tools), trailing newline removed.
+std::string Shell(const std::string& command) {
+    std::string out;
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) return out;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
+    pclose(p);
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+    return out;
+}
+
+template <typename Condition>
+bool WaitFor(Condition condition) {
+    const auto end = Clock::now() + kPatience;
+    while (Clock::now() < end) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return condition();
+}
+
+size_t FileSize(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? size_t(st.st_size) : 0;
+}
+
+// A private X server on the first free display number from 90 up.
+class PrivateXServer {
+public:
+    PrivateXServer() {
+        for (int n = kFirstDisplay; n <= kLastDisplay && !server_; ++n) {
+            const std::string name = ":" + std::to_string(n);
+            if (access(("/tmp/.X" + std::to_string(n) + "-lock").c_str(), F_OK) == 0) continue;
+            const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+            auto server = std::make_unique<Child>(
+                std::vector<std::string>{"Xvfb", name, "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
+                std::vector<EnvChange>{}, "/dev/null");
+            // A display taken meanwhile makes this server give up at once.
+            if (WaitFor([&] { return access(socket.c_str(), F_OK) == 0 || !server->running(); }) &&
+                server->running()) {
+                server_ = std::move(server);
+                display_ = name;
+            }
+        }
+    }
+    bool up() const { return server_ != nullptr; }
+    const std::string& display() const { return display_; }
+
+private:
+    std::unique_ptr<Child> server_;
+    std::string display_;
+};
+
+// The environment of a child that must find no display at all.
+std::vector<EnvChange> NoDisplay(const char* driver, const char* runtimeDir) {
+    return {{"DISPLAY", nullptr},
+            {"WAYLAND_DISPLAY", nullptr},
+            {"XDG_RUNTIME_DIR", runtimeDir},
+            {"SDL_VIDEODRIVER", driver}};
+}
+
+}  // namespace
+
+TEST(WindowRealX, ShowsTheGameTakesAScreenshotAndClosesCleanly) {
+    for (const char* tool : {"Xvfb", "xdotool", "xprop"})
+        if (!OnPath(tool)) GTEST_SKIP() << tool << " is not installed: no real-window test";
+    if (!XToolsLoaded()) GTEST_SKIP() << "libX11 could not be loaded";
+    PrivateXServer server;
+    ASSERT_TRUE(server.up()) << "no free display from :" << kFirstDisplay;
+    const std::string display = server.display();
+    const std::string env = "DISPLAY=" + display + " ";
+
+    TempWorkFolder folder;
+    mkdir(kScreenshotFolder, 0755);
+    const std::string log = folder.path() + "/torvel.log";
+    Child game({TORVEL_BINARY}, {{"DISPLAY", display.c_str()}}, log);
+
+    std::string id;
+    ASSERT_TRUE(WaitFor([&] {
+        id = Shell(env + "xdotool search --name TORVEL 2>/dev/null | head -n 1");
+        return !id.empty() || !game.running();
+    }) && !id.empty()) << "no window; the game said:\n" << ReadFile(log);
+    const unsigned long w = std::stoul(id);
+
+    EXPECT_NE(Shell(env + "xprop -id " + id + " _NET_WM_NAME").find(std::string("\"") + kCaption + "\""),
+              std::string::npos);
+    EXPECT_NE(Shell(env + "xdotool getwindowgeometry " + id).find("Geometry: 700x550"), std::string::npos);
+    const std::string hints = Shell(env + "xprop -id " + id + " WM_NORMAL_HINTS");
+    EXPECT_NE(hints.find("minimum size: 700 by 550"), std::string::npos) << hints;
+    EXPECT_NE(hints.find("maximum size: 700 by 550"), std::string::npos) << hints;
+
+    // The title has been drawn into the window by now.
+    EXPECT_TRUE(WaitFor([&] { return WindowLitShare(display, w, 700, 550) > 0.01; }));
+
+    // A real key press, through the X server's input.
+    Shell(env + "xdotool windowfocus --sync " + id + " keydown Control_L sleep 0.3 keyup Control_L");
+    const std::string shot = std::string(kScreenshotFolder) + "/Torvelプレイ画面_1.bmp";
+    EXPECT_TRUE(WaitFor([&] { return FileSize(shot) == kBmpSize && FileSize(kRecordFileName) == kRecordFileSize; }))
+        << "screenshot " << FileSize(shot) << " bytes, record file " << FileSize(kRecordFileName) << " bytes";
+    const std::string bmp = ReadFile(shot);
+    ASSERT_GE(bmp.size(), size_t(30));
+    int32_t width, height;
+    uint16_t bits;
+    std::memcpy(&width, bmp.data() + 18, 4);
+    std::memcpy(&height, bmp.data() + 22, 4);
+    std::memcpy(&bits, bmp.data() + 28, 2);
+    EXPECT_EQ(bmp.substr(0, 2), "BM");
+    EXPECT_EQ(width, 700);
+    EXPECT_EQ(std::abs(height), 550);
+    EXPECT_EQ(bits, 24);
+
+    ASSERT_TRUE(AskWindowToClose(display, w));
+    EXPECT_EQ(game.wait(), 0) << ReadFile(log);
+}
+
+TEST(WindowNoDisplay, ExitsWithOneLineWhenThereIsNoScreen) {
+    // "" lets SDL choose, which falls back to its invisible drivers; a
+    // game nobody can see or close must not start on them either.
+    for (const char* driver : {(const char*)nullptr, "x11", "offscreen", "dummy"}) {
+        SCOPED_TRACE(driver ? driver : "(SDL's choice)");
+        TempWorkFolder folder;
+        const std::string log = folder.path() + "/torvel.log";
+        Child game({TORVEL_BINARY}, NoDisplay(driver, folder.path().c_str()), log);
+        EXPECT_EQ(game.wait(), 1);
+        const std::string err = ReadFile(log);
+        EXPECT_EQ(err.rfind("torvel: cannot start: no display: ", 0), 0u) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_FALSE(folder.exists(kRecordFileName));
+    }
+}
