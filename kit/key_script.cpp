@@ -161,10 +161,10 @@ bool ReadKeyScript(const char* path, KeyScript& script, std::string& error) {
         line.clear();
         ++lineNumber;
     }
-    const bool readError = std::ferror(f) != 0;
+    const int readError = std::ferror(f) ? errno : 0;
     std::fclose(f);
     if (readError) {
-        error = std::string(path) + ": read error";
+        error = std::string(path) + ": cannot read: " + std::strerror(readError);
         return false;
     }
     if (!reason.empty()) {

@@ -40,6 +40,7 @@ TEST(HeadlessArguments, BadArgumentsExitWithCode2AndTheUsage) {
         {{"--headless", "--frames", "5", "--trace-only", "Scene"}, "--trace-only needs --trace"},
         {{"--headless", "--frames", "5", "--keys", ""}, "--keys needs a file name"},
         {{"--headless", "--frames", "5", "--keys", "missing.keys"}, "missing.keys: cannot read"},
+        {{"--headless", "--frames", "5", "--keys", "."}, ".: cannot read: Is a directory"},
         {{"--headless", "--frames", "5", "--trace", "no/such/folder/t.txt"}, "cannot write the trace"},
         {{"--headless", "--frames", "5", "--record-keys", "k.txt"}, "cannot be combined with --headless"},
         {{"--seed", "5"}, "--seed needs --headless or --record-keys"},
