@@ -68,6 +68,8 @@ public:
         // Without this SDL may route the window surface through a hidden GL
         // texture: slower, and far more memory, for the same picture.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        // A small window has no business switching off the desktop's compositor.
+        SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(error, "no display: SDL could not open a window");
         videoUp_ = true;
         if (!RealDisplay()) return failNoScreen(error);
