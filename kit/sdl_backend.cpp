@@ -80,6 +80,9 @@ public:
         openAudio();
         period_ = kNanosPerSecond / (config.refreshHz > 0 ? config.refreshHz : kDefaultRefreshHz);
         nextFrame_ = 0;
+        wheel_ = 0;
+        closed_ = minimised_ = hidden_ = false;
+        focused_ = true;
         return true;
     }
 
