@@ -1,6 +1,7 @@
 // The craft: top speed, the slide in from the left wall, the level that
 // grows with the distance, steering and nudging, the crash check, and the
 // drawing of a hit.
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -183,4 +184,25 @@ TEST(FlightCraft, HitFrameShakesGlowsAndFlashes) {
     const std::vector<std::string> images = run.lines("DrawImage", 251);
     ASSERT_FALSE(images.empty());
     EXPECT_EQ(images.back(), "DrawImage data/image/hitpng.png 0 0");
+}
+
+TEST(FlightCraft, ShakeTakesTwoDrawsInOrderScaledBySpeed) {
+    TempWorkFolder folder;
+    // The same seed gives the same draws: first read them, then shake.
+    int a[3], b[3];
+    {
+        GameRun probe;
+        for (int i = 0; i < 3; ++i) a[i] = RandomUpTo(360), b[i] = RandomUpTo(360);
+    }
+    GameRun run;
+    FlightState& f = run.game().flight;
+    const double speeds[] = {-8, -16, 0};
+    for (int i = 0; i < 3; ++i) {
+        f.craftSpeed = speeds[i];
+        ShakeStep(run.game());
+        const double r = speeds[i] / -16;
+        EXPECT_EQ(f.shakeX, std::cos(a[i] * 3.14159265358979 / 180) * r) << i;
+        EXPECT_EQ(f.shakeY, std::cos(b[i] * 3.14159265358979 / 180) * r) << i;
+    }
+    EXPECT_EQ(f.shakeX, 0.0);  // at rest
 }
