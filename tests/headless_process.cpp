@@ -6,6 +6,10 @@
 
 #include <fstream>
 
+namespace {
+constexpr unsigned kTimeLimitSeconds = 300;
+}
+
 ProcessResult RunTorvel(const std::vector<std::string>& args) {
     ProcessResult result;
     int outPipe[2], errPipe[2];
@@ -22,6 +26,7 @@ ProcessResult RunTorvel(const std::vector<std::string>& args) {
         dup2(outPipe[1], 1);
         dup2(errPipe[1], 2);
         close(outPipe[0]), close(outPipe[1]), close(errPipe[0]), close(errPipe[1]);
+        alarm(kTimeLimitSeconds);  // a hung game fails its test instead of stalling the suite
         execv(argv[0], argv.data());
         _exit(127);
     }
