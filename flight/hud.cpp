@@ -148,8 +148,9 @@ void LevelBannerStep(Game& g) {
     DrawRect(0, Trunc(s.screenHeight / 2 - 100), Trunc(s.screenWidth), Trunc(s.screenHeight / 2 + 100),
              MakeColor(100, 100, 100), 1);
     SetBlendMode(BLEND_ALPHA, Trunc(255 * f.sceneFade));
-    PrintTextWithFont(Trunc(s.screenWidth * 1.5 - f.levelBannerPos * s.screenWidth - 200), Trunc(s.screenHeight / 2 - 28),
-                      White(), s.Font[4], "Lv.%.0f", f.level);
+    // Slides in from x 850 to 150 and back out.
+    const int x = Trunc(s.screenWidth * 1.5 - f.levelBannerPos * s.screenWidth - 200);
+    PrintTextWithFont(x, Trunc(s.screenHeight / 2 - 28), White(), s.Font[4], "Lv.%.0f", f.level);
 }
 
 void RunStartBannerStep(Game& g) {

@@ -194,7 +194,8 @@ TEST(FlightHud, CountdownRingAndGoSign) {
         f.countdownTicks = r.ticks;
         run.clearTrace();
         CountdownDisplayStep(g);
-        EXPECT_EQ(Texts(run, -1, 341, 259), std::vector<std::string>{"255,255,255 3 \"" + std::to_string(r.value) + "\""});
+        const std::string digit = "255,255,255 3 \"" + std::to_string(r.value) + "\"";
+        EXPECT_EQ(Texts(run, -1, 341, 259), std::vector<std::string>{digit});
         EXPECT_EQ(run.lines("DrawImageRotated data/image/321.png").size(), r.dots) << r.ticks;
         if (r.dots > 0) {
             EXPECT_EQ(run.lines("DrawImageRotated data/image/321.png")[0],
