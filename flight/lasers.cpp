@@ -73,6 +73,25 @@ void Home(const FlightState& f, LaserBall& b) {
         b.heading -= kTurnStep;
 }
 
+bool HitsCraft(const FlightState& f, const LaserBall& b) {
+    const double dx = b.x - f.craftX;
+    const double dy = b.y - f.craftY;
+    return dx * dx + dy * dy <= kHitRadiusSquared;
+}
+
+// The velocity keeps what it had and gains the thrust along the heading.
+void Thrust(const FlightState& f, LaserBall& b) {
+    const double k = f.ballThrustByLevel[Trunc(f.level)];
+    b.vx = AddSaturated(b.vx, Trunc(std::cos(b.heading) * k));
+    b.vy = AddSaturated(b.vy, Trunc(std::sin(b.heading) * k));
+}
+
+// Whole pixels: the fraction of each move is dropped, toward zero.
+void Move(LaserBall& b) {
+    b.x = Trunc((b.x * 10.0 + b.vx) / 10);
+    b.y = Trunc((b.y * 10.0 + b.vy) / 10);
+}
+
 bool OutOfBounds(const FlightState& f, const LaserBall& b) {
     return b.x < kLeftBound || b.x > kRightBound || b.y < f.courseY - kAboveScreen ||
            b.y > f.courseY + kBelowScreenTop;
@@ -108,24 +127,17 @@ void LaserBallStep(Game& g) {
     int freeFrom = 0;
     for (LaserBall& b : g.balls) {
         if (b.active != 1) continue;
-        const double ex = b.x - f.craftX;
-        const double ey = b.y - f.craftY;
-        if (ex * ex + ey * ey <= kHitRadiusSquared) {
+        if (HitsCraft(f, b)) {
             HitCraft(g, b);
             continue;
         }
         if (b.age < kHomingAge) Home(f, b);
         b.age += 1;
-
-        const double k = f.ballThrustByLevel[Trunc(f.level)];
-        b.vx = AddSaturated(b.vx, Trunc(std::cos(b.heading) * k));
-        b.vy = AddSaturated(b.vy, Trunc(std::sin(b.heading) * k));
+        Thrust(f, b);
 
         const int32_t oldX = b.x;
         const int32_t oldY = b.y;
-        b.x = Trunc((b.x * 10.0 + b.vx) / 10);
-        b.y = Trunc((b.y * 10.0 + b.vy) / 10);
-
+        Move(b);
         freeFrom = FreeSegment(g, freeFrom);
         if (freeFrom < kTrailSegmentCount) g.trails[freeFrom] = TrailSegment{oldX, oldY, b.x, b.y, 0, 1};
 
