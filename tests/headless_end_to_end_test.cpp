@@ -4,8 +4,9 @@
 // of the record file.
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "records/record_file.h"
 #include "tests/game_fixture.h"
