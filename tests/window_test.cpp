@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "kit/backend.h"
 #include "shell/game.h"
 #include "tests/game_fixture.h"
 #include "tests/window_x.h"
@@ -28,7 +30,9 @@ using Clock = std::chrono::steady_clock;
 constexpr std::chrono::seconds kPatience{20};
 constexpr int kFirstDisplay = 90;
 constexpr int kLastDisplay = 150;
-constexpr size_t kBmpSize = 54 + 700 * 550 * 3;
+constexpr int kWidth = 700;
+constexpr int kHeight = 550;
+constexpr size_t kBmpSize = 54 + kWidth * kHeight * 3;
 const char* const kCaption = "TORVEL バージョン情報：1.00";
 
 struct EnvChange {
@@ -57,11 +61,13 @@ public:
             _exit(127);
         }
     }
+    // Asked to end first, so an X server can remove its lock and socket.
     ~Child() {
-        if (pid_ > 0 && running()) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
+        if (pid_ <= 0 || !running()) return;
+        kill(pid_, SIGTERM);
+        if (wait() != -2) return;
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
     }
     bool running() {
         if (exited_) return false;
@@ -136,14 +142,17 @@ public:
     PrivateXServer() {
         for (int n = kFirstDisplay; n <= kLastDisplay && !server_; ++n) {
             const std::string name = ":" + std::to_string(n);
-            if (access(("/tmp/.X" + std::to_string(n) + "-lock").c_str(), F_OK) == 0) continue;
+            const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
             const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
             auto server = std::make_unique<Child>(
                 std::vector<std::string>{"Xvfb", name, "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
                 std::vector<EnvChange>{}, "/dev/null");
-            // A display taken meanwhile makes this server give up at once.
-            if (WaitFor([&] { return access(socket.c_str(), F_OK) == 0 || !server->running(); }) &&
-                server->running()) {
+            // A display in use makes this server give up at once; ours is up
+            // once the display's lock names it and its socket exists.
+            const auto ours = [&] {
+                return atol(ReadFile(lock).c_str()) == long(server->pid()) && access(socket.c_str(), F_OK) == 0;
+            };
+            if (WaitFor([&] { return ours() || !server->running(); }) && server->running()) {
                 server_ = std::move(server);
                 display_ = name;
             }
@@ -156,6 +165,14 @@ private:
     std::unique_ptr<Child> server_;
     std::string display_;
 };
+
+// Share of the game window's pixels that are not black; -1 unreadable.
+double LitShare(const std::string& display, unsigned long window) {
+    std::vector<uint32_t> pixels;
+    if (!WindowPixels(display, window, kWidth, kHeight, pixels)) return -1;
+    return double(std::count_if(pixels.begin(), pixels.end(), [](uint32_t p) { return p != 0; })) /
+           double(pixels.size());
+}
 
 // The environment of a child that must find no display at all.
 std::vector<EnvChange> NoDisplay(const char* driver, const char* runtimeDir) {
@@ -196,7 +213,7 @@ TEST(WindowRealX, ShowsTheGameTakesAScreenshotAndClosesCleanly) {
     EXPECT_NE(hints.find("maximum size: 700 by 550"), std::string::npos) << hints;
 
     // The title has been drawn into the window by now.
-    EXPECT_TRUE(WaitFor([&] { return WindowLitShare(display, w, 700, 550) > 0.01; }));
+    EXPECT_TRUE(WaitFor([&] { return LitShare(display, w) > 0.01; }));
 
     // A real key press, through the X server's input.
     Shell(env + "xdotool windowfocus --sync " + id + " keydown Control_L sleep 0.3 keyup Control_L");
@@ -211,8 +228,8 @@ TEST(WindowRealX, ShowsTheGameTakesAScreenshotAndClosesCleanly) {
     std::memcpy(&height, bmp.data() + 22, 4);
     std::memcpy(&bits, bmp.data() + 28, 2);
     EXPECT_EQ(bmp.substr(0, 2), "BM");
-    EXPECT_EQ(width, 700);
-    EXPECT_EQ(std::abs(height), 550);
+    EXPECT_EQ(width, kWidth);
+    EXPECT_EQ(std::abs(height), kHeight);
     EXPECT_EQ(bits, 24);
 
     ASSERT_TRUE(AskWindowToClose(display, w));
@@ -233,4 +250,138 @@ TEST(WindowNoDisplay, ExitsWithOneLineWhenThereIsNoScreen) {
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
         EXPECT_FALSE(folder.exists(kRecordFileName));
     }
+}
+
+// ---- the SDL backend itself, in this process, on a private X server ----
+
+namespace {
+
+constexpr const char* kBackendCaption = "TORVEL backend check";
+
+class WindowBackend : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* tool : {"Xvfb", "xdotool"})
+            if (!OnPath(tool)) GTEST_SKIP() << tool << " is not installed: no real-window test";
+        if (!XToolsLoaded()) GTEST_SKIP() << "libX11 could not be loaded";
+        server_ = std::make_unique<PrivateXServer>();
+        ASSERT_TRUE(server_->up()) << "no free display from :" << kFirstDisplay;
+        display_ = server_->display();
+        const char* previous = getenv("DISPLAY");
+        hadDisplay_ = previous != nullptr;
+        if (previous) previousDisplay_ = previous;
+        setenv("DISPLAY", display_.c_str(), 1);
+        backend_.reset(KitMakeSdlBackend());
+        KitConfig config;
+        config.caption = kBackendCaption;
+        std::string error;
+        ASSERT_TRUE(backend_->open(config, error)) << error;
+        opened_ = true;
+        ASSERT_TRUE(PumpUntil([&] {
+            id_ = X("xdotool search --name '" + std::string(kBackendCaption) + "' 2>/dev/null | head -n 1");
+            return !id_.empty();
+        }));
+        X("xdotool windowfocus --sync " + id_);
+    }
+
+    void TearDown() override {
+        if (opened_) backend_->close();
+        backend_.reset();
+        if (hadDisplay_)
+            setenv("DISPLAY", previousDisplay_.c_str(), 1);
+        else
+            unsetenv("DISPLAY");
+    }
+
+    std::string X(const std::string& command) { return Shell("DISPLAY=" + display_ + " " + command); }
+
+    // Handles window events until the condition holds.
+    template <typename Condition>
+    bool PumpUntil(Condition condition) {
+        return WaitFor([&] {
+            backend_->pump();
+            return condition();
+        });
+    }
+
+    std::unique_ptr<PrivateXServer> server_;
+    std::string display_;
+    std::string previousDisplay_;
+    bool hadDisplay_ = false;
+    std::unique_ptr<KitBackend> backend_;
+    bool opened_ = false;
+    std::string id_;
+};
+
+}  // namespace
+
+TEST_F(WindowBackend, KeysArriveUnderTheGamesScanCodes) {
+    struct Key {
+        int code;
+        const char* keysym;
+    };
+    const Key keys[] = {
+        {KEY_BACK, "BackSpace"}, {KEY_W, "w"},           {KEY_E, "e"},           {KEY_R, "r"},
+        {KEY_RETURN, "Return"},  {KEY_LCONTROL, "Control_L"}, {KEY_G, "g"},     {KEY_B, "b"},
+        {KEY_M, "m"},            {KEY_SPACE, "space"},   {KEY_RCONTROL, "Control_R"}, {KEY_UP, "Up"},
+        {KEY_LEFT, "Left"},      {KEY_RIGHT, "Right"},   {KEY_DOWN, "Down"},
+    };
+    for (const Key& k : keys) {
+        SCOPED_TRACE(k.keysym);
+        ASSERT_TRUE(PressKey(display_, k.keysym, true));
+        EXPECT_TRUE(PumpUntil([&] { return backend_->keyDown(k.code); }));
+        for (const Key& other : keys) {
+            if (other.code == k.code) continue;
+            EXPECT_FALSE(backend_->keyDown(other.code)) << other.keysym;
+        }
+        ASSERT_TRUE(PressKey(display_, k.keysym, false));
+        EXPECT_TRUE(PumpUntil([&] { return !backend_->keyDown(k.code); }));
+    }
+    EXPECT_FALSE(backend_->keyDown(1));  // ESCAPE: not one of the game's keys
+}
+
+TEST_F(WindowBackend, WheelNotchesAddUpWithUpPositive) {
+    X("xdotool mousemove --window " + id_ + " 100 100 click --repeat 2 4");
+    double total = 0;
+    EXPECT_TRUE(PumpUntil([&] {
+        total += backend_->takeWheel();
+        return total >= 2;
+    }));
+    EXPECT_EQ(total, 2);
+    X("xdotool click 5");
+    EXPECT_TRUE(PumpUntil([&] {
+        total += backend_->takeWheel();
+        return total <= 1;
+    }));
+    EXPECT_EQ(total, 1);
+    EXPECT_EQ(backend_->takeWheel(), 0);  // taken means gone
+}
+
+TEST_F(WindowBackend, PresentShowsTheFramebufferExactly) {
+    std::vector<uint32_t> frame(size_t(kWidth) * kHeight);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            frame[size_t(y) * kWidth + size_t(x)] = uint32_t((x & 0xFF) << 16 | (y & 0xFF) << 8 | ((x ^ y) & 0xFF));
+    std::vector<uint32_t> shown;
+    EXPECT_TRUE(PumpUntil([&] {
+        EXPECT_EQ(backend_->present(frame.data(), kWidth, kHeight), 0);
+        return WindowPixels(display_, std::stoul(id_), kWidth, kHeight, shown) && shown == frame;
+    })) << "first pixels shown: " << std::hex << (shown.empty() ? 0u : shown[1]) << " "
+        << (shown.size() > 701 ? shown[701] : 0u);
+}
+
+TEST_F(WindowBackend, PumpHoldsWhileTheWindowIsInactive) {
+    const std::string root = X("xdotool search --maxdepth 0 '' 2>/dev/null | head -n 1");
+    ASSERT_FALSE(root.empty());
+    X("xdotool windowfocus --sync " + root);
+    // Another thread gives the focus back; pump may only return after it.
+    std::atomic<bool> refocused{false};
+    std::thread helper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        refocused = true;
+        X("xdotool windowfocus --sync " + id_);
+    });
+    EXPECT_EQ(backend_->pump(), 0);
+    EXPECT_TRUE(refocused);
+    helper.join();
 }

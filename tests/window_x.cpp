@@ -20,8 +20,21 @@ struct Xlib {
     decltype(&XSendEvent) sendEvent = get(&XSendEvent, "XSendEvent");
     decltype(&XFlush) flush = get(&XFlush, "XFlush");
     decltype(&XGetImage) getImage = get(&XGetImage, "XGetImage");
-    bool ok() const { return openDisplay && closeDisplay && internAtom && sendEvent && flush && getImage; }
+    decltype(&XStringToKeysym) stringToKeysym = get(&XStringToKeysym, "XStringToKeysym");
+    decltype(&XKeysymToKeycode) keysymToKeycode = get(&XKeysymToKeycode, "XKeysymToKeycode");
+    bool ok() const {
+        return openDisplay && closeDisplay && internAtom && sendEvent && flush && getImage && stringToKeysym &&
+               keysymToKeycode;
+    }
 };
+
+// XTEST's one call, declared here: its header is not always installed.
+using FakeKeyEvent = int (*)(Display*, unsigned int keycode, int isPress, unsigned long delay);
+
+FakeKeyEvent FakeKey() {
+    static void* lib = dlopen("libXtst.so.6", RTLD_NOW | RTLD_LOCAL);
+    return lib ? reinterpret_cast<FakeKeyEvent>(dlsym(lib, "XTestFakeKeyEvent")) : nullptr;
+}
 
 // Loaded once and kept: Xlib does not like being unloaded.
 Xlib& X() {
@@ -31,7 +44,7 @@ Xlib& X() {
 
 }  // namespace
 
-bool XToolsLoaded() { return X().ok(); }
+bool XToolsLoaded() { return X().ok() && FakeKey(); }
 
 bool AskWindowToClose(const std::string& display, unsigned long window) {
     Xlib& x = X();
@@ -52,20 +65,33 @@ bool AskWindowToClose(const std::string& display, unsigned long window) {
     return sent;
 }
 
-double WindowLitShare(const std::string& display, unsigned long window, int width, int height) {
+bool WindowPixels(const std::string& display, unsigned long window, int width, int height,
+                  std::vector<uint32_t>& out) {
     Xlib& x = X();
-    if (!x.ok()) return -1;
+    if (!x.ok()) return false;
     Display* d = x.openDisplay(display.c_str());
-    if (!d) return -1;
+    if (!d) return false;
     XImage* img = x.getImage(d, window, 0, 0, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
-    double share = -1;
     if (img) {
-        long lit = 0;
+        out.resize(size_t(width) * size_t(height));
         for (int y = 0; y < height; ++y)
-            for (int i = 0; i < width; ++i) lit += (img->f.get_pixel(img, i, y) & 0xFFFFFF) != 0;
-        share = double(lit) / (double(width) * height);
+            for (int i = 0; i < width; ++i)
+                out[size_t(y) * size_t(width) + size_t(i)] = uint32_t(img->f.get_pixel(img, i, y) & 0xFFFFFF);
         img->f.destroy_image(img);
     }
     x.closeDisplay(d);
-    return share;
+    return img != nullptr;
+}
+
+bool PressKey(const std::string& display, const char* keysym, bool down) {
+    Xlib& x = X();
+    const FakeKeyEvent fake = FakeKey();
+    if (!x.ok() || !fake) return false;
+    Display* d = x.openDisplay(display.c_str());
+    if (!d) return false;
+    const KeyCode code = x.keysymToKeycode(d, x.stringToKeysym(keysym));
+    const bool sent = code != 0 && fake(d, code, down ? True : False, CurrentTime) != 0;
+    x.flush(d);
+    x.closeDisplay(d);
+    return sent;
 }

@@ -3,12 +3,18 @@
 // in window_x.cpp: their names clash with the kit's.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
-// False when libX11 cannot be loaded.
+// False when libX11 or libXtst cannot be loaded.
 bool XToolsLoaded();
 // What a window's close button does: WM_DELETE_WINDOW to the window.
 bool AskWindowToClose(const std::string& display, unsigned long window);
-// The share of the window's pixels in (0, 0)-(width, height) that are not
-// black; -1 when the window cannot be read.
-double WindowLitShare(const std::string& display, unsigned long window, int width, int height);
+// The window's pixels in (0, 0)-(width, height) as 0x00RRGGBB rows; false
+// when the window cannot be read.
+bool WindowPixels(const std::string& display, unsigned long window, int width, int height,
+                  std::vector<uint32_t>& out);
+// Presses or releases exactly the key of the keysym ("Control_R"), through
+// the server's input like a keyboard, without the modifiers xdotool adds.
+bool PressKey(const std::string& display, const char* keysym, bool down);
