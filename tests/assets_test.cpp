@@ -212,19 +212,23 @@ TEST_F(AssetsGenerated, SoundsAre16BitPcmAtTheirRates) {
 }
 
 // A looped sound clicks where its end meets its start unless that step is
-// like the steps inside it.
+// like the steps around it: compared with the sound just before the end and
+// just after the start, not with its loudest drum hit.
 TEST_F(AssetsGenerated, LoopsJoinWithoutAClick) {
     for (const char* name : {"se/flight2.wav", "bgm/Hazard.wav"}) {
         SCOPED_TRACE(name);
         const WavInfo w = ReadWav(File(name));
         ASSERT_TRUE(w.ok);
-        const size_t n = w.frames(), ch = size_t(w.channels);
+        const size_t n = w.frames(), ch = size_t(w.channels), near = size_t(w.rate) / 50;  // 20 ms
+        ASSERT_GT(n, 2 * near);
+        auto at = [&](size_t frame, size_t c) { return int(w.samples[frame * ch + c]); };
         for (size_t c = 0; c < ch; ++c) {
-            int largestInside = 0;
-            for (size_t i = 1; i < n; ++i)
-                largestInside = std::max(largestInside, std::abs(w.samples[i * ch + c] - w.samples[(i - 1) * ch + c]));
-            const int join = std::abs(w.samples[c] - w.samples[(n - 1) * ch + c]);
-            EXPECT_LE(join, largestInside);
+            int largestNear = 0;
+            for (size_t i = 1; i < near; ++i) {
+                largestNear = std::max(largestNear, std::abs(at(i, c) - at(i - 1, c)));
+                largestNear = std::max(largestNear, std::abs(at(n - i, c) - at(n - i - 1, c)));
+            }
+            EXPECT_LE(std::abs(at(0, c) - at(n - 1, c)), largestNear);
         }
     }
 }

@@ -79,10 +79,11 @@ std::string MakeShoot() {
         v += 0.5 * std::sin(kTwoPi * sub.Step(hz * 0.5, kSoundRate));
         filter.Run(v, Glide(t, 9000.0, 900.0, 0.07), 1.4, kSoundRate);
         double click = noise.Next() * std::exp(-t / 0.004);
-        return filter.lp * AttackDecay(t, 0.001, 0.07) + 0.2 * click;
+        return SoftClip(2.5 * (filter.lp * AttackDecay(t, 0.001, 0.07) + 0.2 * click));
     });
     Echo(w, 0.075, 0.3, 0.35);
-    return Finish(w, kMedium - 1.0);
+    // Loud at the source: the game turns it down with the emitter's distance.
+    return Finish(w, kLoud - 1.0);
 }
 
 // A laser ball strikes: a thump, a crunch of noise and a short electric

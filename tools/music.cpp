@@ -193,7 +193,8 @@ void Pads(Bus& bus) {
 }
 
 void Melody(Bus& bus, const Note* notes, size_t count, Voice voice, double gain) {
-    Wave w(kSoundRate, double(kLoopFrames) / kSoundRate);
+    Wave w;
+    w.s.assign(kLoopFrames, 0.0f);
     for (size_t i = 0; i < count; ++i) {
         const Note& n = notes[i];
         AddNote(w, double(StepStart(n.bar, n.step)) / kSoundRate, 0.92 * n.length * kStep / kSoundRate,
