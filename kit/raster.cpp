@@ -237,20 +237,12 @@ inline uint32_t Texel(const TexelSource& src, int64_t i, int64_t j) {
     return src.ready ? t : Premultiply(t);
 }
 
-// a + (b - a) * f / 256 on all four channels at once (two per multiply);
-// equal inputs come out unchanged.
-inline uint32_t Lerp(uint32_t a, uint32_t b, uint32_t f) {
-    constexpr uint32_t kMask = 0x00FF00FF;
-    const uint32_t g = 256 - f;
-    const uint32_t rb = (((a & kMask) * g + (b & kMask) * f) >> 8) & kMask;
-    const uint32_t ag = (((a >> 8) & kMask) * g + ((b >> 8) & kMask) * f) & ~kMask;
-    return rb | ag;
-}
-
-// Bilinear sample at fixed-point texel-centre coordinates: premultiplied ARGB.
-inline uint32_t Bilinear(const TexelSource& src, int64_t u, int64_t v) {
+// Bilinear sample at fixed-point texel-centre coordinates: premultiplied
+// B, G, R, A in the low four 16-bit lanes. Columns are blended first, then
+// the two results; equal texels come out unchanged.
+inline __m128i Bilinear(const TexelSource& src, int64_t u, int64_t v) {
     const int64_t i = u >> kFixShift, j = v >> kFixShift;
-    const uint32_t fu = uint32_t(u >> 8) & 0xFF, fv = uint32_t(v >> 8) & 0xFF;
+    const int fu = int(u >> 8) & 0xFF, fv = int(v >> 8) & 0xFF;
     uint32_t t00, t10, t01, t11;
     if (src.ready && i >= 0 && j >= 0 && i + 1 < src.width && j + 1 < src.height) {
         const uint32_t* row = src.pixels + size_t(j) * size_t(src.width) + size_t(i);
@@ -260,22 +252,37 @@ inline uint32_t Bilinear(const TexelSource& src, int64_t u, int64_t v) {
         t00 = Texel(src, i, j), t10 = Texel(src, i + 1, j);
         t01 = Texel(src, i, j + 1), t11 = Texel(src, i + 1, j + 1);
     }
-    return Lerp(Lerp(t00, t10, fu), Lerp(t01, t11, fu), fv);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i top = _mm_unpacklo_epi8(_mm_set_epi32(0, 0, int(t10), int(t00)), zero);
+    const __m128i bottom = _mm_unpacklo_epi8(_mm_set_epi32(0, 0, int(t11), int(t01)), zero);
+    const __m128i columns = _mm_srli_epi16(
+        _mm_add_epi16(_mm_mullo_epi16(top, _mm_set1_epi16(short(256 - fv))), _mm_mullo_epi16(bottom, _mm_set1_epi16(short(fv)))),
+        8);
+    const short g = short(256 - fu), f = short(fu);
+    const __m128i weighted = _mm_mullo_epi16(columns, _mm_set_epi16(f, f, f, f, g, g, g, g));
+    return _mm_srli_epi16(_mm_add_epi16(weighted, _mm_srli_si128(weighted, 8)), 8);
 }
 
-// Blends a premultiplied sample; NONE behaves as alpha at full strength.
-inline uint32_t BlendSample(uint32_t d, uint32_t s, const ImagePaint& ip) {
-    if (ip.mode == kBlendAdd)
-        return Rgb(AddSat(Red(d), Div255(Red(s) * ip.p)), AddSat(Green(d), Div255(Green(s) * ip.p)),
-                   AddSat(Blue(d), Div255(Blue(s) * ip.p)));
-    const uint32_t p = ip.mode == kBlendNone ? 255 : ip.p;
-    const uint32_t keep = 255 - Div255(Alpha(s) * p);
-    auto channel = [&](uint32_t sc, uint32_t dc) { return std::min<uint32_t>(255, Div255(sc * p + dc * keep)); };
-    return Rgb(channel(Red(s), Red(d)), channel(Green(s), Green(d)), channel(Blue(s), Blue(d)));
+// Blends a premultiplied sample onto d; NONE behaves as alpha at full
+// strength.
+inline uint32_t BlendSample(uint32_t d, __m128i s, const ImagePaint& ip) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i d16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(d)), zero);
+    const __m128i p16 = _mm_set1_epi16(short(ip.mode == kBlendNone ? 255 : ip.p));
+    const __m128i sp = _mm_mullo_epi16(s, p16);
+    __m128i out;
+    if (ip.mode == kBlendAdd) {
+        out = _mm_add_epi16(d16, Div255x8(sp));
+    } else {
+        const __m128i keep = _mm_sub_epi16(_mm_set1_epi16(255), Div255x8(BroadcastAlpha(sp)));
+        out = Div255x8(_mm_add_epi16(sp, _mm_mullo_epi16(d16, keep)));
+    }
+    return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(out, zero))) & kRgbMask;
 }
 
-// The columns k (0 based from the row's first pixel) for which
-// lo < f0 + k * df < hi, widened by one each side; [kLo, kHi).
+// Narrows [kLo, kHi) to the columns k (0 based from the row's first pixel)
+// for which lo < f0 + k * df < hi, give or take a column: the samples there
+// are bounds-checked anyway.
 void LinearSpan(double f0, double df, double lo, double hi, double& kLo, double& kHi) {
     if (df == 0) {
         if (!(f0 > lo && f0 < hi)) kLo = kHi = 0;
@@ -283,8 +290,8 @@ void LinearSpan(double f0, double df, double lo, double hi, double& kLo, double&
     }
     double a = (lo - f0) / df, b = (hi - f0) / df;
     if (a > b) std::swap(a, b);
-    kLo = std::max(kLo, std::floor(a) - 1);
-    kHi = std::min(kHi, std::ceil(b) + 2);
+    kLo = std::max(kLo, std::floor(a));
+    kHi = std::min(kHi, std::ceil(b) + 1);
 }
 
 struct Mapping {
@@ -309,8 +316,8 @@ void DrawMapped(Framebuffer& fb, const TexelSource& src, const ImagePaint& ip, c
         int64_t v = std::llround((rowV + m.dvdx * k0) * kFixOne);
         uint32_t* d = fb.pixels + py * kW + bx0;
         for (int k = k0; k < k1; ++k, u += du, v += dv) {
-            const uint32_t s = Bilinear(src, u, v);
-            if (Alpha(s) != 0) d[k] = BlendSample(d[k], s, ip);
+            const __m128i s = Bilinear(src, u, v);
+            if (_mm_extract_epi16(s, 3) != 0) d[k] = BlendSample(d[k], s, ip);
         }
     }
 }
