@@ -183,8 +183,8 @@ std::string MakeCraft() {
 // The exhaust: its point (5, 10) is where it leaves the nozzle; the flame
 // hangs below it and a little glow rises above it.
 std::string MakeFlame() {
-    Canvas c(10, 40);
-    const float topY = 10.0f, length = 29.0f;
+    Canvas c(10, 48);
+    const float topY = 10.0f, length = 36.0f;
     c.AddEach([&](float x, float y) {
         float dx = x - 5.0f;
         if (y < topY) {
@@ -197,8 +197,8 @@ std::string MakeFlame() {
         Rgb col = t < 0.25f ? Mix(Hex(0xFFFFF0), Hex(0xFFD050), t / 0.25f)
                   : t < 0.6f ? Mix(Hex(0xFFD050), kOrange, (t - 0.25f) / 0.35f)
                              : Mix(kOrange, Hex(0xB01020), (t - 0.6f) / 0.4f);
-        float fall = Clamp01(1.0f - t) * (1.0f - 0.35f * t);
-        return col * (across * fall * 1.15f);
+        float fall = Clamp01(1.0f - t) * (1.0f - 0.3f * t);
+        return col * (across * fall * 1.7f);
     });
     return c.Png();
 }
