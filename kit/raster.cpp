@@ -1,7 +1,8 @@
 // The CPU rasteriser. Everything clips against the 700 x 550 framebuffer
 // before it loops, so no coordinate (however far off screen) costs time,
 // and every inner loop works in integers so the pixels are the same on
-// every run. The SSE2 paths compute exactly what the scalar tails compute.
+// every run. Where a row runs four pixels at a time in SSE2, its scalar
+// tail computes exactly the same; the turned-image sampler is SSE2 only.
 #include "kit/raster.h"
 
 #include <emmintrin.h>
@@ -35,7 +36,8 @@ inline uint32_t Blue(uint32_t p) { return p & 0xFF; }
 inline uint32_t Alpha(uint32_t p) { return p >> 24; }
 inline uint32_t Rgb(uint32_t r, uint32_t g, uint32_t b) { return r << 16 | g << 8 | b; }
 
-// x / 255 rounded to nearest, exact for 0 <= x <= 255 * 255.
+// x / 255 rounded to nearest (halves up), exact for 0 <= x <= 65662, a
+// little more than the largest sum a blend forms (65152).
 inline uint32_t Div255(uint32_t x) {
     x += 128;
     return (x + (x >> 8)) >> 8;
