@@ -118,8 +118,8 @@ void DrawCraft(Canvas& c, float cx, float cy, float s) {
             Vec2 q = local(p);
             float t = Clamp01((q.y - 13.0f) / 14.0f);
             Rgb glass = Mix(Hex(0xB8FFFF), Hex(0x0B4C78), t);
-            float spec = std::exp(-((q.x - 28.9f) * (q.x - 28.9f) * 2.0f + (q.y - 16.5f) * (q.y - 16.5f) * 0.5f));
-            return Mix(glass, kWhite, Clamp01(spec));
+            float glint = std::exp(-((q.x - 28.9f) * (q.x - 28.9f) * 2.0f + (q.y - 16.5f) * (q.y - 16.5f) * 0.5f));
+            return Mix(glass, kWhite, Clamp01(glint));
         });
 
     // Engine nozzle glowing at the tail, where the flame joins.
