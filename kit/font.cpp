@@ -81,13 +81,13 @@ struct ExtraGlyph {
     Glyph glyph;
 };
 
-struct Font {
-    std::string faceName;
+// One face at one size and style with its glyphs: fonts that differ only
+// in ways that draw the same (the game's thickness 1, 3 and 5) share one.
+struct Rendering {
     int size = kDefaultSize;
     bool bold = false;
     bool edge = false;
 
-    bool warmed = false;
     int chain[kMaxChain];
     FT_Size sizes[kMaxChain];
     int chainCount = 0;
@@ -106,7 +106,17 @@ struct Font {
     int shelfX = 0, shelfY = 0, shelfHeight = 0;
 };
 
+struct Font {
+    std::string faceName;
+    int size = kDefaultSize;
+    bool bold = false;
+    bool edge = false;
+    bool warmed = false;
+    Rendering* rendering = nullptr;  // null: no face to draw with
+};
+
 std::vector<std::unique_ptr<Font>> g_fonts;
+std::vector<std::unique_ptr<Rendering>> g_renderings;
 
 bool SameName(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
 
@@ -225,12 +235,10 @@ void ResolveFallbacks() {
 
 // ---- glyphs ----
 
-// The font's own face first, then the fallbacks it does not already hold.
-void BuildChain(Font& f) {
+// The own face first, then the fallbacks it does not already hold.
+void BuildChain(Rendering& f, int own) {
     Library& lib = Lib();
     f.chainCount = 0;
-    const int own = ResolveFace(f.faceName);
-    if (own < 0) return;
     f.chain[f.chainCount++] = own;
     ResolveFallbacks();
     for (int i = 0; i < lib.fallbackCount; ++i)
@@ -239,7 +247,7 @@ void BuildChain(Font& f) {
 
 // Every face of the chain at one em size, chosen so the own face's line
 // (ascender to descender) is size pixels tall, as the classic kit sizes.
-bool SizeChain(Font& f) {
+bool SizeChain(Rendering& f) {
     Library& lib = Lib();
     const FT_Face own = lib.faces[f.chain[0]].face;
     const long units = own->ascender - own->descender;
@@ -258,7 +266,7 @@ bool SizeChain(Font& f) {
     return f.chainCount > 0;
 }
 
-int GlyphSourceOf(const Font& f, char32_t codepoint, FT_UInt& index) {
+int GlyphSourceOf(const Rendering& f, char32_t codepoint, FT_UInt& index) {
     Library& lib = Lib();
     for (int i = 0; i < f.chainCount; ++i) {
         index = FT_Get_Char_Index(lib.faces[f.chain[i]].face, codepoint);
@@ -269,7 +277,7 @@ int GlyphSourceOf(const Font& f, char32_t codepoint, FT_UInt& index) {
 }
 
 // Shelf packing into the fixed atlas; false when it is full.
-bool Place(Font& f, int w, int h, int& x, int& y) {
+bool Place(Rendering& f, int w, int h, int& x, int& y) {
     if (w > kAtlasWidth) return false;
     if (f.shelfX + w > kAtlasWidth) {
         f.shelfY += f.shelfHeight;
@@ -285,7 +293,7 @@ bool Place(Font& f, int w, int h, int& x, int& y) {
 
 // Copies the rendered bitmap into the atlas box and, for edged fonts,
 // grows it by one pixel in every direction into the edge channel.
-void StoreBitmap(Font& f, const FT_Bitmap& bm, const Glyph& g) {
+void StoreBitmap(Rendering& f, const FT_Bitmap& bm, const Glyph& g) {
     const int ch = f.channels;
     const size_t rowStride = size_t(kAtlasWidth) * ch;
     uint8_t* box = f.atlas.data() + size_t(g.atlasY) * rowStride + size_t(g.atlasX) * ch;
@@ -319,7 +327,7 @@ void StoreBitmap(Font& f, const FT_Bitmap& bm, const Glyph& g) {
     }
 }
 
-void Rasterise(Font& f, char32_t codepoint, Glyph& g) {
+void Rasterise(Rendering& f, char32_t codepoint, Glyph& g) {
     g.state = kFailed;
     FT_UInt index;
     g.source = int8_t(GlyphSourceOf(f, codepoint, index));
@@ -352,7 +360,7 @@ void Rasterise(Font& f, char32_t codepoint, Glyph& g) {
 
 // The glyph slot of a character, rasterised on first use; null for control
 // characters and once the table of extra characters is full.
-Glyph* FindGlyph(Font& f, char32_t codepoint) {
+Glyph* FindGlyph(Rendering& f, char32_t codepoint) {
     if (codepoint < 0x20 || codepoint == 0x7F) return nullptr;
     Glyph* g = nullptr;
     if (codepoint < 128) {
@@ -392,7 +400,7 @@ char32_t NextCodepoint(const unsigned char*& p) {
     return cp;
 }
 
-void AllocateAtlas(Font& f) {
+void AllocateAtlas(Rendering& f) {
     const int boldPixels = int((f.boldStrength + 63) >> 6);
     const int emPixels = int((f.em + 63) >> 6);
     const int cellW = emPixels + boldPixels + 2 * kPad + 2;
@@ -404,23 +412,39 @@ void AllocateAtlas(Font& f) {
     f.atlas.assign(size_t(kAtlasWidth) * f.atlasHeight * f.channels, 0);
 }
 
+Rendering* MakeRendering(int own, int size, bool bold, bool edge) {
+    auto r = std::make_unique<Rendering>();
+    r->size = size, r->bold = bold, r->edge = edge;
+    BuildChain(*r, own);
+    if (!SizeChain(*r)) return nullptr;
+    AllocateAtlas(*r);
+    for (char32_t c = 0x20; c < 0x7F; ++c) FindGlyph(*r, c);
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(kGameCharacters); *p;)
+        FindGlyph(*r, NextCodepoint(p));
+    g_renderings.push_back(std::move(r));
+    return g_renderings.back().get();
+}
+
 void Warm(Font& f) {
     if (f.warmed) return;
     f.warmed = true;
     if (!StartLibrary()) return;
-    BuildChain(f);
-    if (f.chainCount == 0 || !SizeChain(f)) return;
-    AllocateAtlas(f);
-    for (char32_t c = 0x20; c < 0x7F; ++c) FindGlyph(f, c);
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(kGameCharacters); *p;)
-        FindGlyph(f, NextCodepoint(p));
+    const int own = ResolveFace(f.faceName);
+    if (own < 0) return;
+    for (auto& r : g_renderings) {
+        if (r->chain[0] == own && r->size == f.size && r->bold == f.bold && r->edge == f.edge) {
+            f.rendering = r.get();
+            return;
+        }
+    }
+    f.rendering = MakeRendering(own, f.size, f.bold, f.edge);
 }
 
 Font* FontAt(int font) {
     return font >= 0 && font < int(g_fonts.size()) ? g_fonts[size_t(font)].get() : nullptr;
 }
 
-void DrawGlyph(Framebuffer& fb, const Font& f, const Glyph& g, int64_t x, int64_t y, int channel, uint32_t colour,
+void DrawGlyph(Framebuffer& fb, const Rendering& f, const Glyph& g, int64_t x, int64_t y, int channel, uint32_t colour,
                BlendState blend) {
     const int64_t left = x + g.left, top = y + g.top;
     const int64_t x0 = std::max<int64_t>(left, 0), x1 = std::min<int64_t>(left + g.w, Framebuffer::kWidth);
@@ -435,7 +459,7 @@ void DrawGlyph(Framebuffer& fb, const Font& f, const Glyph& g, int64_t x, int64_
 }
 
 // One pass over the text: the edges (channel 1) or the glyphs (channel 0).
-void DrawPass(Framebuffer& fb, Font& f, BlendState blend, int x, int y, uint32_t colour, const char* utf8,
+void DrawPass(Framebuffer& fb, Rendering& f, BlendState blend, int x, int y, uint32_t colour, const char* utf8,
               int channel) {
     int64_t pen = 0;  // 26.6
     const int64_t stopAt = int64_t(Framebuffer::kWidth) + 2 * f.size - x;
@@ -465,12 +489,13 @@ void FontDrawText(Framebuffer& fb, BlendState blend, int font, int x, int y, uin
     if (!f || !utf8) return;
     if ((blend.mode == BLEND_ALPHA || blend.mode == BLEND_ADD) && blend.param <= 0) return;
     Warm(*f);
-    if (f->chainCount == 0) return;
-    if (int64_t(y) + 2 * f->size < 0 || y >= Framebuffer::kHeight) return;
+    Rendering* r = f->rendering;
+    if (!r) return;
+    if (int64_t(y) + 2 * r->size < 0 || y >= Framebuffer::kHeight) return;
     // Edges first for the whole text, so no edge covers a neighbour's glyph;
     // black adds nothing, so the additive blend skips them.
-    if (f->edge && blend.mode != BLEND_ADD) DrawPass(fb, *f, blend, x, y, 0, utf8, 1);
-    DrawPass(fb, *f, blend, x, y, colour, utf8, 0);
+    if (r->edge && blend.mode != BLEND_ADD) DrawPass(fb, *r, blend, x, y, 0, utf8, 1);
+    DrawPass(fb, *r, blend, x, y, colour, utf8, 0);
 }
 
 void FontWarmAll() {
@@ -478,8 +503,9 @@ void FontWarmAll() {
 }
 
 void FontShutdown() {
-    for (auto& f : g_fonts)
-        for (int i = 0; i < f->chainCount; ++i) FT_Done_Size(f->sizes[i]);
+    for (auto& r : g_renderings)
+        for (int i = 0; i < r->chainCount; ++i) FT_Done_Size(r->sizes[i]);
+    g_renderings.clear();
     g_fonts.clear();
 }
 
@@ -487,15 +513,16 @@ const char* FontFacePath(int font) {
     Font* f = FontAt(font);
     if (!f) return "";
     Warm(*f);
-    return f->chainCount > 0 ? Lib().faces[f->chain[0]].path.c_str() : "";
+    return f->rendering ? Lib().faces[f->rendering->chain[0]].path.c_str() : "";
 }
 
 int FontGlyphSource(int font, uint32_t codepoint) {
     Font* f = FontAt(font);
     if (!f) return -1;
     Warm(*f);
+    if (!f->rendering) return -1;
     FT_UInt index;
-    return GlyphSourceOf(*f, codepoint, index);
+    return GlyphSourceOf(*f->rendering, codepoint, index);
 }
 
 const char* FontPreloadedCharacters() { return kGameCharacters; }

@@ -169,7 +169,23 @@ TEST_F(FontTest, TextSitsBelowAndRightOfItsPoint) {
     }
 }
 
+TEST_F(FontTest, OnlyAThickThicknessDrawsBolder) {
+    auto ink = [&](int thickness, int type) {
+        RasterClear(*fb);
+        const int font = FontCreate("AR P丸ゴシック体M", 32, thickness, type);
+        FontDrawText(*fb, {BLEND_NONE, 255}, font, 10, 10, 0xFFFFFF, "RollPlay 最高");
+        long sum = 0;
+        for (uint32_t p : fb->pixels) sum += p & 0xFF;
+        return sum;
+    };
+    const long thin = ink(1, FONT_EDGE);
+    EXPECT_EQ(ink(3, FONT_EDGE), thin);
+    EXPECT_EQ(ink(5, FONT_EDGE), thin);
+    EXPECT_GT(ink(10, FONT_EDGE), thin * 11 / 10);
+}
+
 TEST_F(FontTest, EdgedTextHasABlackEdgePlainTextNone) {
+    // The plain font comes second: it must not pick up the edged one's glyphs.
     const uint32_t grey = 0x808080;
     for (int type : {FONT_EDGE, FONT_PLAIN}) {
         Fill(grey);
