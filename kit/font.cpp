@@ -1,8 +1,10 @@
 // Fonts with FreeType and fontconfig. A font's own face comes from a
 // stand-in table (fontconfig alone answers "Meiryo UI" with a face that has
 // no Japanese), and characters its face lacks come from fallback faces.
-// Each font rasterises its glyphs once into a two-channel atlas: coverage,
-// and the coverage grown by one pixel for the black edge of FONT_EDGE.
+// Glyphs are rasterised once into an atlas per face, size and style: the
+// printable ASCII and the game's own characters up front, any other
+// character on first use into spare room. An atlas holds the coverage and,
+// for FONT_EDGE, the coverage grown by one pixel for the black edge.
 #include "kit/font.h"
 
 #include <fontconfig/fontconfig.h>
