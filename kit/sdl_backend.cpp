@@ -64,7 +64,6 @@ public:
     ~SdlBackend() override { close(); }
 
     bool open(const KitConfig& config, std::string& error) override {
-        config_ = config;
         // Without this SDL may route the window surface through a hidden GL
         // texture: slower, and far more memory, for the same picture.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -159,7 +158,7 @@ public:
     void setIcon(const uint32_t* argb, int width, int height) override {
         if (!window_ || !argb) return;
         SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(argb), width, height, 32,
-                                                               width * 4, SDL_PIXELFORMAT_ARGB8888);
+                                                               width * int(sizeof(uint32_t)), SDL_PIXELFORMAT_ARGB8888);
         if (!icon) return;
         SDL_SetWindowIcon(window_, icon);
         SDL_FreeSurface(icon);
@@ -289,7 +288,6 @@ private:
         nextFrame_ = 0;  // the frame clock starts afresh
     }
 
-    KitConfig config_;
     SDL_Window* window_ = nullptr;
     SDL_AudioDeviceID audio_ = 0;
     bool videoUp_ = false;

@@ -143,14 +143,14 @@ public:
         for (int n = kFirstDisplay; n <= kLastDisplay && !server_; ++n) {
             const std::string name = ":" + std::to_string(n);
             const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
-            const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
             auto server = std::make_unique<Child>(
                 std::vector<std::string>{"Xvfb", name, "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
                 std::vector<EnvChange>{}, "/dev/null");
             // A display in use makes this server give up at once; ours is up
-            // once the display's lock names it and its socket exists.
+            // once the display's lock names it and the display answers (a
+            // socket file may be left over from a server that was killed).
             const auto ours = [&] {
-                return atol(ReadFile(lock).c_str()) == long(server->pid()) && access(socket.c_str(), F_OK) == 0;
+                return atol(ReadFile(lock).c_str()) == long(server->pid()) && DisplayAnswers(name);
             };
             if (WaitFor([&] { return ours() || !server->running(); }) && server->running()) {
                 server_ = std::move(server);

@@ -46,6 +46,13 @@ Xlib& X() {
 
 bool XToolsLoaded() { return X().ok() && FakeKey(); }
 
+bool DisplayAnswers(const std::string& display) {
+    Xlib& x = X();
+    Display* d = x.ok() ? x.openDisplay(display.c_str()) : nullptr;
+    if (d) x.closeDisplay(d);
+    return d != nullptr;
+}
+
 bool AskWindowToClose(const std::string& display, unsigned long window) {
     Xlib& x = X();
     if (!x.ok()) return false;

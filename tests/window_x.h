@@ -9,6 +9,8 @@
 
 // False when libX11 or libXtst cannot be loaded.
 bool XToolsLoaded();
+// True once an X server answers on the display.
+bool DisplayAnswers(const std::string& display);
 // What a window's close button does: WM_DELETE_WINDOW to the window.
 bool AskWindowToClose(const std::string& display, unsigned long window);
 // The window's pixels in (0, 0)-(width, height) as 0x00RRGGBB rows; false
