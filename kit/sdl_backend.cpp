@@ -15,9 +15,12 @@ namespace {
 
 constexpr int64_t kNanosPerSecond = 1000000000;
 constexpr int64_t kNanosPerMicro = 1000;
-// The frame wait sleeps until this long before its target, then spins: a
-// sleep may overshoot by far more than a frame's slack.
-constexpr int64_t kSpinNanos = 1500000;
+// The frame wait sleeps until this long before its target (a long sleep
+// may overshoot by far more than a frame's slack), then takes short naps
+// while more than kSpinNanos are left, and spins the rest.
+constexpr int64_t kCoarseMarginNanos = 1500000;
+constexpr int64_t kNapNanos = 100000;
+constexpr int64_t kSpinNanos = 300000;
 // More frames late than this and the pacing starts afresh instead of
 // rushing frames out to catch up.
 constexpr int64_t kResyncPeriods = 4;
@@ -223,7 +226,8 @@ private:
             nextFrame_ = now + period_;
             return;
         }
-        if (nextFrame_ - now > kSpinNanos) SleepNanos(nextFrame_ - now - kSpinNanos);
+        if (nextFrame_ - now > kCoarseMarginNanos) SleepNanos(nextFrame_ - now - kCoarseMarginNanos);
+        while (nextFrame_ - MonotonicNanos() > kSpinNanos) SleepNanos(kNapNanos);
         while (MonotonicNanos() < nextFrame_) {
         }
         nextFrame_ += period_;
