@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "flight/steps.h"
+#include "tests/flight_start_fixture.h"
 #include "tests/game_fixture.h"
 
 namespace {
@@ -12,13 +13,7 @@ constexpr double kCourse = -1000;  // past the guard that hides the objects at t
 // A run in the countdown, far enough up the course for the pit and the
 // dash: nothing moves by itself before GO, so each frame is exact.
 void EnterBeforeGo(Game& g, int md, int actionRoll, int levelFixed = 0) {
-    g.shell.Scene = SceneFlight;
-    g.flight.frameCount = 0;
-    g.flight.playCounted = 0;
-    g.select.mdIndex = md;
-    g.flight.actionRoll = actionRoll;
-    g.flight.levelFixed = levelFixed;
-    g.flight.level = levelFixed ? 4 : 1;
+    EnterFlight(g, {md, actionRoll, levelFixed, levelFixed ? 4.0 : 1.0});
     FlightState& f = g.flight;
     f.courseY = f.lastCourseY = kCourse;
     f.steerX = 300;

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "flight/steps.h"
+#include "tests/flight_start_fixture.h"
 #include "tests/game_fixture.h"
 
 namespace {
@@ -19,15 +20,7 @@ VirtualBackend::Options Options() {
 }
 
 // What the mode select sets when it hands over to the flight.
-void EnterFlight(Game& g, int md, int actionRoll, int levelFixed = 0, double level = 1) {
-    g.shell.Scene = SceneFlight;
-    g.flight.frameCount = 0;
-    g.flight.playCounted = 0;
-    g.select.mdIndex = md;
-    g.flight.actionRoll = actionRoll;
-    g.flight.levelFixed = levelFixed;
-    g.flight.level = level;
-}
+void EnterFlight(Game& g, int md, int actionRoll) { EnterFlight(g, PlaySetting{md, actionRoll, 0, 1}); }
 
 // Past GO at the given speed, the craft on its resting line at x 300.
 void Fly(Game& g, double speed, double courseY = kCourseAtStart) {

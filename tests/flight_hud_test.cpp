@@ -7,19 +7,14 @@
 #include <memory>
 
 #include "flight/steps.h"
+#include "tests/flight_start_fixture.h"
 #include "tests/game_fixture.h"
 
 namespace {
 
 // A run in the countdown: distance and speed stay as set, frame after frame.
 void EnterBeforeGo(Game& g, int md, int actionRoll, int levelFixed, double level) {
-    g.shell.Scene = SceneFlight;
-    g.flight.frameCount = 0;
-    g.flight.playCounted = 0;
-    g.select.mdIndex = md;
-    g.flight.actionRoll = actionRoll;
-    g.flight.levelFixed = levelFixed;
-    g.flight.level = level;
+    EnterFlight(g, {md, actionRoll, levelFixed, level});
     g.flight.steerX = 300;
 }
 
