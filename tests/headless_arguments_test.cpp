@@ -56,8 +56,9 @@ TEST(HeadlessArguments, BadArgumentsExitWithCode2AndTheUsage) {
         EXPECT_EQ(r.exitCode, 2) << shown;
         EXPECT_NE(r.err.find(c.reason), std::string::npos) << shown << "\n" << r.err;
         // Files that cannot be opened are no misuse of the command line.
-        if (std::string(c.reason).find("cannot") == std::string::npos)
+        if (std::string(c.reason).find("cannot") == std::string::npos) {
             EXPECT_NE(r.err.find("usage: torvel"), std::string::npos) << shown;
+        }
         EXPECT_TRUE(r.out.empty()) << shown;
         EXPECT_FALSE(folder.exists("最終飛行距離データ.torvel")) << shown << ": the game ran";
     }
