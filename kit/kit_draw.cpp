@@ -118,39 +118,43 @@ void NameFontForTrace(int handle, int entry) {
     if (handle >= 1 && handle <= int(k.fontEntry.size())) k.fontEntry[handle - 1] = entry;
 }
 
-int PrintText(int x, int y, unsigned colour, const char* format, ...) {
+namespace {
+
+// Formats, traces and draws one text: as a PrintText line for TRACE_TEXT,
+// else as a PrintTextWithFont line naming the game's font entry.
+int PrintFormatted(TraceKind kind, int x, int y, unsigned colour, int fontIndex, int entry, const char* format,
+                   va_list args) {
     char text[kTextBufferSize];
-    va_list args;
-    va_start(args, format);
     vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    if (KitTracing(TRACE_TEXT)) {
+    if (KitTracing(kind)) {
         char quoted[kTextBufferSize * 2 + 3];
         QuoteForTrace(text, quoted, sizeof quoted);
-        KitTrace(TRACE_TEXT, "%d %d %u,%u,%u %s", x, y, Red(colour), Green(colour), Blue(colour), quoted);
+        if (kind == TRACE_TEXT)
+            KitTrace(kind, "%d %d %u,%u,%u %s", x, y, Red(colour), Green(colour), Blue(colour), quoted);
+        else
+            KitTrace(kind, "%d %d %u,%u,%u %d %s", x, y, Red(colour), Green(colour), Blue(colour), entry, quoted);
     }
-    KitState& k = Kit();
-    if (!Drawing()) return 0;
-    if (k.defaultFont >= 0) FontDrawText(*k.framebuffer, k.blend, k.defaultFont, x, y, colour, text);
+    if (fontIndex < 0) return -1;
+    if (Drawing()) FontDrawText(*Kit().framebuffer, Kit().blend, fontIndex, x, y, colour, text);
+    return 0;
+}
+
+}  // namespace
+
+int PrintText(int x, int y, unsigned colour, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    PrintFormatted(TRACE_TEXT, x, y, colour, Kit().defaultFont, -1, format, args);
+    va_end(args);
     return 0;
 }
 
 int PrintTextWithFont(int x, int y, unsigned colour, int font, const char* format, ...) {
-    char text[kTextBufferSize];
     va_list args;
     va_start(args, format);
-    vsnprintf(text, sizeof text, format, args);
+    int result = PrintFormatted(TRACE_TEXT_FONT, x, y, colour, FontFor(font), EntryFor(font), format, args);
     va_end(args);
-    if (KitTracing(TRACE_TEXT_FONT)) {
-        char quoted[kTextBufferSize * 2 + 3];
-        QuoteForTrace(text, quoted, sizeof quoted);
-        KitTrace(TRACE_TEXT_FONT, "%d %d %u,%u,%u %d %s", x, y, Red(colour), Green(colour), Blue(colour),
-                 EntryFor(font), quoted);
-    }
-    int index = FontFor(font);
-    if (index < 0) return -1;
-    if (Drawing()) FontDrawText(*Kit().framebuffer, Kit().blend, index, x, y, colour, text);
-    return 0;
+    return result;
 }
 
 void KitDrawInit() {
