@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "tests/game_fixture.h"
+#include "tests/screen_fixture.h"
 
 namespace {
 
@@ -25,15 +26,11 @@ void RecordPlay(RecordFile& r, int slot, double distance) {
 // Goes to the mode select screen with the given line and MD and opens the
 // graph with SPACE; returns the number of the first graph frame.
 long OpenGraph(GameRun& run, int cursor = 0, int md = 0) {
-    Game& g = run.game();
-    g.shell.Scene = SceneModeSelect;
-    g.select.selectPresence = 0;
-    g.select.modeCursor = cursor;
-    g.select.mdIndex = md;
+    EnterModeSelect(run, cursor, md);
     EXPECT_TRUE(run.frames(1));  // sets the play-mode flags of the line
     run.hold(KEY_SPACE, 1);
     EXPECT_TRUE(run.frames(1));
-    EXPECT_EQ(g.shell.Scene, SceneDistanceGraph);
+    EXPECT_EQ(run.game().shell.Scene, SceneDistanceGraph);
     return run.frame() + 1;
 }
 

@@ -5,20 +5,13 @@
 #include <memory>
 
 #include "tests/game_fixture.h"
+#include "tests/screen_fixture.h"
 
 namespace {
 
 constexpr const char* kGameStart = "data/se/gamestart.wav 1 1";
 constexpr const char* kGraphSound = "data/se/graph.wav 1 1";
 
-// Puts the game on the mode select screen as a screen entering it does.
-void EnterModeSelect(GameRun& run, int cursor = 0, int md = 0) {
-    Game& g = run.game();
-    g.shell.Scene = SceneModeSelect;
-    g.select.selectPresence = 0;
-    g.select.modeCursor = cursor;
-    g.select.mdIndex = md;
-}
 
 // The PlaySound lines of the selection sounds, in order, without the play arguments.
 std::vector<std::string> SelectionSounds(const GameRun& run) {
