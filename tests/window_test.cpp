@@ -2,6 +2,8 @@
 // a screenshot taken with a real CONTROL key press, the record file, and a
 // clean exit when the window is closed. Also the refusal to start without
 // a display.
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -28,8 +30,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr std::chrono::seconds kPatience{20};
-constexpr int kFirstDisplay = 90;
-constexpr int kLastDisplay = 150;
 constexpr int kWidth = 700;
 constexpr int kHeight = 550;
 constexpr size_t kBmpSize = 54 + kWidth * kHeight * 3;
@@ -44,7 +44,9 @@ struct EnvChange {
 // it goes out of scope.
 class Child {
 public:
-    Child(const std::vector<std::string>& args, const std::vector<EnvChange>& env, const std::string& output) {
+    // passFd: a descriptor the child keeps across exec (-1: none).
+    Child(const std::vector<std::string>& args, const std::vector<EnvChange>& env, const std::string& output,
+          int passFd = -1) {
         std::vector<std::string> copy = args;
         std::vector<char*> argv;
         for (std::string& a : copy) argv.push_back(a.data());
@@ -52,6 +54,7 @@ public:
         pid_ = fork();
         if (pid_ == 0) {
             for (const EnvChange& e : env) e.value ? setenv(e.name, e.value, 1) : unsetenv(e.name);
+            if (passFd >= 0) fcntl(passFd, F_SETFD, 0);
             FILE* out = fopen(output.c_str(), "wb");
             if (out) {
                 dup2(fileno(out), 1);
@@ -136,32 +139,50 @@ size_t FileSize(const std::string& path) {
     return stat(path.c_str(), &st) == 0 ? size_t(st.st_size) : 0;
 }
 
-// A private X server on the first free display number from 90 up.
+// A private X server on a display number the server picks itself: probing
+// numbers from outside races with other servers starting or stopping (their
+// lock files and sockets need not even live in our /tmp). No reset when the
+// last client leaves, so a client never arrives in the middle of one.
 class PrivateXServer {
 public:
     PrivateXServer() {
-        for (int n = kFirstDisplay; n <= kLastDisplay && !server_; ++n) {
-            const std::string name = ":" + std::to_string(n);
-            const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
-            auto server = std::make_unique<Child>(
-                std::vector<std::string>{"Xvfb", name, "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
-                std::vector<EnvChange>{}, "/dev/null");
-            // A display in use makes this server give up at once; ours is up
-            // once the display's lock names it and the display answers (a
-            // socket file may be left over from a server that was killed).
-            const auto ours = [&] {
-                return atol(ReadFile(lock).c_str()) == long(server->pid()) && DisplayAnswers(name);
-            };
-            if (WaitFor([&] { return ours() || !server->running(); }) && server->running()) {
-                server_ = std::move(server);
-                display_ = name;
-            }
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) != 0) return;
+        auto server = std::make_unique<Child>(std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(fds[1]),
+                                                                       "-screen", "0", "1024x768x24", "-nolisten",
+                                                                       "tcp", "-noreset"},
+                                              std::vector<EnvChange>{}, "/dev/null", fds[1]);
+        close(fds[1]);
+        const std::string number = ReadLine(fds[0]);
+        close(fds[0]);
+        if (number.empty()) return;
+        const std::string name = ":" + number;
+        if (WaitFor([&] { return DisplayAnswers(name) || !server->running(); }) && server->running()) {
+            server_ = std::move(server);
+            display_ = name;
         }
     }
     bool up() const { return server_ != nullptr; }
     const std::string& display() const { return display_; }
 
 private:
+    // The display number the server writes once it listens; empty if it
+    // ends or stays silent.
+    static std::string ReadLine(int fd) {
+        std::string line;
+        const auto end = Clock::now() + kPatience;
+        while (Clock::now() < end) {
+            pollfd p{fd, POLLIN, 0};
+            if (poll(&p, 1, 100) < 0) break;
+            if (!(p.revents & (POLLIN | POLLHUP))) continue;
+            char c;
+            if (read(fd, &c, 1) != 1) break;
+            if (c == '\n') return line;
+            line += c;
+        }
+        return {};
+    }
+
     std::unique_ptr<Child> server_;
     std::string display_;
 };
@@ -189,7 +210,7 @@ TEST(WindowRealX, ShowsTheGameTakesAScreenshotAndClosesCleanly) {
         if (!OnPath(tool)) GTEST_SKIP() << tool << " is not installed: no real-window test";
     if (!XToolsLoaded()) GTEST_SKIP() << "libX11 could not be loaded";
     PrivateXServer server;
-    ASSERT_TRUE(server.up()) << "no free display from :" << kFirstDisplay;
+    ASSERT_TRUE(server.up()) << "no private X server";
     const std::string display = server.display();
     const std::string env = "DISPLAY=" + display + " ";
 
@@ -202,7 +223,8 @@ TEST(WindowRealX, ShowsTheGameTakesAScreenshotAndClosesCleanly) {
     ASSERT_TRUE(WaitFor([&] {
         id = Shell(env + "xdotool search --name TORVEL 2>/dev/null | head -n 1");
         return !id.empty() || !game.running();
-    }) && !id.empty()) << "no window; the game said:\n" << ReadFile(log);
+    }) && !id.empty()) << "no window; " << display << (DisplayAnswers(display) ? " answers" : " does not answer")
+                        << "; the game said:\n" << ReadFile(log);
     const unsigned long w = std::stoul(id);
 
     EXPECT_NE(Shell(env + "xprop -id " + id + " _NET_WM_NAME").find(std::string("\"") + kCaption + "\""),
@@ -265,7 +287,7 @@ protected:
             if (!OnPath(tool)) GTEST_SKIP() << tool << " is not installed: no real-window test";
         if (!XToolsLoaded()) GTEST_SKIP() << "libX11 could not be loaded";
         server_ = std::make_unique<PrivateXServer>();
-        ASSERT_TRUE(server_->up()) << "no free display from :" << kFirstDisplay;
+        ASSERT_TRUE(server_->up()) << "no private X server";
         display_ = server_->display();
         const char* previous = getenv("DISPLAY");
         hadDisplay_ = previous != nullptr;
