@@ -83,10 +83,19 @@ void MixVoice(const Sound& s, Voice& v, float* acc, int n) {
     }
 }
 
-int16_t Saturate(float x) {
-    if (x >= 32767.0f) return 32767;
-    if (x <= -32768.0f) return -32768;
-    return int16_t(std::lrintf(x));
+// Music, engine and a jingle together can pass full scale. Hard clipping
+// there crackles; above the knee the sum is bent smoothly towards full
+// scale instead (slope 1 at the knee, never reaching the rail). Quieter
+// mixes pass untouched.
+constexpr float kFullScale = 32767.0f;
+constexpr float kKnee = 0.75f * kFullScale;
+constexpr float kHeadroom = kFullScale - kKnee;
+
+int16_t Limit(float x) {
+    const float size = std::fabs(x);
+    if (size <= kKnee) return int16_t(std::lrintf(x));
+    const float bent = std::min(kKnee + kHeadroom * std::tanh((size - kKnee) / kHeadroom), kFullScale);
+    return int16_t(std::lrintf(std::copysign(bent, x)));
 }
 
 }  // namespace
@@ -177,7 +186,7 @@ void Mixer::mix(int16_t* out, int frames) {
         for (Sound& s : impl_->sounds)
             for (Voice& v : s.voices)
                 if (v.active) MixVoice(s, v, acc, n);
-        for (int i = 0; i < 2 * n; ++i) out[i] = Saturate(acc[i]);
+        for (int i = 0; i < 2 * n; ++i) out[i] = Limit(acc[i]);
         out += 2 * n;
         frames -= n;
     }

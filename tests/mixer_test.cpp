@@ -139,17 +139,38 @@ TEST(MixerVolume, FollowsTheAttenuationLaw) {
     EXPECT_NEAR(20 * std::log10(Mixer::GainForVolume(127)), 50 * std::log10(127 / 255.0), 1e-9);
 }
 
-TEST(MixerVolume, OutputSaturatesInsteadOfWrapping) {
-    Mixer m(kOut);
-    const int hi = m.add(Constant(30000, 100), 3);
-    const int lo = m.add(Constant(-30000, 100), 3);
-    m.setVolume(hi, 300);
-    m.play(hi, true, true);
-    EXPECT_EQ(Mix(m, 1)[0], 32767);
-    m.stop(hi);
-    m.play(lo, true, true);
-    m.play(lo, true, true);
-    EXPECT_EQ(Mix(m, 1)[0], -32768);
+// Loud sums bend smoothly towards full scale: never wrap, never reach the
+// rail, keep their order and sign; sums below the knee pass unchanged.
+TEST(MixerVolume, LoudSumsBendTowardsFullScaleWithoutClipping) {
+    struct Case {
+        int16_t value;
+        int voices;
+    };
+    const Case cases[] = {{8000, 3}, {13000, 2}, {14000, 2}, {15000, 2}, {20000, 2}, {20000, 3}, {30000, 3}};
+    int previous = 0;
+    for (const Case& c : cases) {
+        const int sum = c.value * c.voices;
+        SCOPED_TRACE(sum);
+        int shown[2];
+        for (int sign : {1, -1}) {
+            Mixer m(kOut);
+            const int s = m.add(Constant(int16_t(sign * c.value), 100), 3);
+            for (int i = 0; i < c.voices; ++i) m.play(s, true, true);
+            const std::vector<int16_t> out = Mix(m, 1);
+            EXPECT_EQ(out[1], out[0]);
+            shown[sign > 0 ? 0 : 1] = out[0];
+        }
+        EXPECT_EQ(shown[1], -shown[0]);
+        if (sum <= 24000) {
+            EXPECT_EQ(shown[0], sum);
+        } else {
+            EXPECT_GT(shown[0], previous);
+            EXPECT_LT(shown[0], sum);
+            EXPECT_LE(shown[0], 32767);
+        }
+        previous = shown[0];
+    }
+    EXPECT_GT(previous, 32700);  // a huge sum sits just under full scale
 }
 
 TEST(MixerVolume, AChangeReachesPlayingVoicesWithoutAJump) {
