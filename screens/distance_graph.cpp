@@ -69,6 +69,21 @@ void WheelStep(GraphState& gr) {
     }
 }
 
+// The one step of a fresh press (the latch is down until both keys are
+// up): a move with its sound, or the refusal at either end.
+void PressStep(GraphState& gr, const Chart& c, const Assets& a, int step) {
+    if (gr.graphKeyLatch != 0) return;
+    const bool canMove = step > 0 ? gr.graphSelection < c.limit : gr.graphSelection > 1;
+    if (canMove) {
+        gr.graphSelection += step;
+        if (c.hist[gr.graphSelection] == c.best) Play(a.seGsch);
+        Play(step > 0 ? a.seGscup : a.seGscdown);
+    } else {
+        Play(a.seSeler);
+    }
+    gr.graphKeyLatch = 1;
+}
+
 void RightKey(Game& g, const Chart& c) {
     GraphState& gr = g.graph;
     const Assets& a = g.assets;
@@ -85,16 +100,7 @@ void RightKey(Game& g, const Chart& c) {
             gr.rightRepeatTicks = 0;
         }
     }
-    if (gr.graphKeyLatch == 0) {
-        if (gr.graphSelection < c.limit) {
-            gr.graphSelection += 1;
-            if (c.hist[gr.graphSelection] == c.best) Play(a.seGsch);
-            Play(a.seGscup);
-        } else {
-            Play(a.seSeler);
-        }
-        gr.graphKeyLatch = 1;
-    }
+    PressStep(gr, c, a, +1);
 }
 
 void LeftKey(Game& g, const Chart& c) {
@@ -113,16 +119,7 @@ void LeftKey(Game& g, const Chart& c) {
             gr.leftRepeatTicks = 0;
         }
     }
-    if (gr.graphKeyLatch == 0) {
-        if (gr.graphSelection > 1) {
-            gr.graphSelection -= 1;
-            if (c.hist[gr.graphSelection] == c.best) Play(a.seGsch);
-            Play(a.seGscdown);
-        } else {
-            Play(a.seSeler);
-        }
-        gr.graphKeyLatch = 1;
-    }
+    PressStep(gr, c, a, -1);
 }
 
 // RIGHT wins when both are held; going straight from one key to the other
