@@ -166,10 +166,44 @@ int KitEnd() {
     return 0;
 }
 
+int KitAddOverlay(OverlayDraw draw, void* context) {
+    KitState& k = Kit();
+    for (int i = 0; i < kMaxOverlays; ++i)
+        if (!k.overlays[i].draw) {
+            k.overlays[i] = {draw, context};
+            return i;
+        }
+    return -1;
+}
+
+void KitRemoveOverlay(int id) {
+    if (id >= 0 && id < kMaxOverlays) Kit().overlays[id] = {};
+}
+
+const Framebuffer& KitShownPicture() {
+    KitState& k = Kit();
+    return k.lastShownIsCopy ? *k.shown : *k.framebuffer;
+}
+
+// The picture to show: the framebuffer itself, or a copy with the layers
+// over it, so the game's own frame never holds them.
+static const Framebuffer& ComposeShown(KitState& k) {
+    bool any = false;
+    for (const KitState::Overlay& o : k.overlays) any = any || o.draw;
+    k.lastShownIsCopy = any && k.drawing;
+    if (!k.lastShownIsCopy) return *k.framebuffer;
+    if (!k.shown) k.shown = std::make_unique<Framebuffer>();
+    std::memcpy(k.shown->pixels, k.framebuffer->pixels, sizeof k.shown->pixels);
+    for (const KitState::Overlay& o : k.overlays)
+        if (o.draw) o.draw(*k.shown, o.context);
+    return *k.shown;
+}
+
 int PresentFrame() {
     KitState& k = Kit();
     if (!k.started) return -1;
-    int result = k.backend->present(k.framebuffer->pixels, Framebuffer::kWidth, Framebuffer::kHeight);
+    const Framebuffer& picture = ComposeShown(k);
+    int result = k.backend->present(picture.pixels, Framebuffer::kWidth, Framebuffer::kHeight);
     ++k.frame;
     return result;
 }

@@ -7,6 +7,7 @@
 
 #include "kit/backend.h"
 #include "kit/mixer.h"
+#include "kit/overlay.h"
 #include "kit/raster.h"
 
 struct KitState {
@@ -18,6 +19,14 @@ struct KitState {
     std::string startError;
 
     std::unique_ptr<Framebuffer> framebuffer;
+    // The game's frame with the window-only layers drawn over it; made only
+    // while some layer is set.
+    std::unique_ptr<Framebuffer> shown;
+    bool lastShownIsCopy = false;
+    struct Overlay {
+        OverlayDraw draw = nullptr;
+        void* context = nullptr;
+    } overlays[kMaxOverlays];
     BlendState blend;
 
     std::vector<Image> images;

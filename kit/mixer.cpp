@@ -35,7 +35,9 @@ struct Sound {
     std::vector<Voice> voices;
     int next = 0;       // the voice the next play takes
     int last = 0;       // the voice the last play took
-    float targetGain = 1;
+    float targetGain = 1;  // the game's volume, times 0 while muted
+    float volumeGain = 1;  // the game's volume
+    bool muted = false;
     uint64_t step = 0;  // 32.32 source frames per output frame
 };
 
@@ -104,6 +106,8 @@ struct Mixer::Impl {
     int outputRate = 48000;
     std::vector<Sound> sounds;
     float acc[2 * kChunkFrames];
+    float master = 1;
+    float masterTarget = 1;
 
     Sound* find(int sound) {
         return sound >= 0 && sound < int(sounds.size()) ? &sounds[size_t(sound)] : nullptr;
@@ -163,7 +167,20 @@ void Mixer::stop(int sound) {
 
 void Mixer::setVolume(int sound, int volume) {
     Sound* s = impl_->find(sound);
-    if (s) s->targetGain = float(GainForVolume(volume));
+    if (!s) return;
+    s->volumeGain = float(GainForVolume(volume));
+    s->targetGain = s->muted ? 0.0f : s->volumeGain;
+}
+
+void Mixer::setMasterGain(double gain) { impl_->masterTarget = float(std::clamp(gain, 0.0, 1.0)); }
+
+double Mixer::masterGain() const { return impl_->masterTarget; }
+
+void Mixer::setSoundMuted(int sound, bool muted) {
+    Sound* s = impl_->find(sound);
+    if (!s) return;
+    s->muted = muted;
+    s->targetGain = muted ? 0.0f : s->volumeGain;
 }
 
 void Mixer::setFrequency(int sound, int hz) {
@@ -186,7 +203,16 @@ void Mixer::mix(int16_t* out, int frames) {
         for (Sound& s : impl_->sounds)
             for (Voice& v : s.voices)
                 if (v.active) MixVoice(s, v, acc, n);
-        for (int i = 0; i < 2 * n; ++i) out[i] = Limit(acc[i]);
+        if (impl_->master == 1.0f && impl_->masterTarget == 1.0f) {
+            for (int i = 0; i < 2 * n; ++i) out[i] = Limit(acc[i]);
+        } else {
+            for (int f = 0; f < n; ++f) {
+                float& m = impl_->master;
+                if (m != impl_->masterTarget) m = Slew(m, impl_->masterTarget);
+                out[2 * f] = Limit(acc[2 * f] * m);
+                out[2 * f + 1] = Limit(acc[2 * f + 1] * m);
+            }
+        }
         out += 2 * n;
         frames -= n;
     }

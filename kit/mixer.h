@@ -47,6 +47,13 @@ public:
     void setFrequency(int sound, int hz);
     // The rate of the sound's file; -1 for no such sound.
     int ownRate(int sound) const;
+    // The player's master volume (0 silent .. 1 full), applied after every
+    // sound's own volume and before the limiter; changes glide like volumes.
+    void setMasterGain(double gain);
+    double masterGain() const;
+    // Silences one sound for the player (music off) without touching the
+    // volume the game set for it.
+    void setSoundMuted(int sound, bool muted);
     // Writes frames stereo frames (interleaved int16) into out.
     void mix(int16_t* out, int frames);
 

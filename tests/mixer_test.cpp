@@ -187,6 +187,32 @@ TEST(MixerVolume, AChangeReachesPlayingVoicesWithoutAJump) {
     EXPECT_TRUE(m.voicePlaying(s, 0));  // silent, not stopped
 }
 
+// The player's master volume scales the whole mix after every sound's own
+// volume, gliding; muting one sound (music off) keeps its volume for later.
+TEST(MixerVolume, MasterGainAndAMutedSoundActAfterTheGamesVolumes) {
+    Mixer m(kOut);
+    const int music = m.add(Constant(4000, 100), 3);
+    const int effect = m.add(Constant(2000, 100), 3);
+    m.setVolume(music, 127);
+    m.play(music, true, true);
+    m.play(effect, true, true);
+    const double musicLevel = 4000 * Mixer::GainForVolume(127);
+    EXPECT_NEAR(Mix(m, 1)[0], musicLevel + 2000, 0.5);
+
+    m.setMasterGain(0.5);
+    const std::vector<int16_t> glide = Mix(m, 1000);
+    for (size_t i = 2; i < glide.size(); i += 2) EXPECT_LE(std::abs(glide[i] - glide[i - 2]), 30) << i;
+    EXPECT_NEAR(glide[glide.size() - 2], (musicLevel + 2000) * 0.5, 0.5);
+
+    m.setSoundMuted(music, true);
+    EXPECT_NEAR(Mix(m, 1000)[1998], 1000, 0.5);
+    m.setSoundMuted(music, false);
+    EXPECT_NEAR(Mix(m, 1000)[1998], (musicLevel + 2000) * 0.5, 0.5);  // its own volume is back
+    m.setMasterGain(0);
+    EXPECT_EQ(Mix(m, 1000)[1998], 0);
+    EXPECT_TRUE(m.voicePlaying(music, 0));
+}
+
 TEST(MixerRate, ARateChangeChangesHowFastEveryVoiceConsumesTheSource) {
     Mixer m(kOut);
     const int s = m.add(Constant(1, 100000, 24000), 3);

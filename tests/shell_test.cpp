@@ -3,6 +3,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "kit/overlay.h"
 #include "shell/assets.h"
 #include "tests/alloc_counter.h"
 #include "tests/game_fixture.h"
@@ -142,4 +143,30 @@ TEST(Shell, NoFrameAllocatesAfterStartUp) {
     const uint64_t before = AllocationCount();
     ASSERT_TRUE(run.frames(1200));
     EXPECT_EQ(AllocationCount() - before, 0u);
+}
+
+// Window-only layers are drawn over a copy of the frame when it is shown:
+// the game's framebuffer, and so every screenshot, never holds them.
+TEST(Shell, OverlaysAreShownButNeverEnterTheGamesFramebuffer) {
+    TempWorkFolder folder;
+    VirtualBackend::Options o;
+    o.drawPixels = true;
+    GameRun run(o);
+    auto paintCorner = [](Framebuffer& picture, void* context) {
+        picture.pixels[0] = *static_cast<uint32_t*>(context);
+    };
+    uint32_t colour = 0x123456;
+    const int id = KitAddOverlay(paintCorner, &colour);
+    ASSERT_GE(id, 0);
+    run.hold(KEY_LCONTROL, 1);
+    ASSERT_TRUE(run.frames(3));
+    EXPECT_EQ(KitShownPicture().pixels[0], colour);
+    const std::string shot = folder.read(ShotName(1));
+    ASSERT_GT(shot.size(), 54u + 3 * 700 * 549);
+    // The BMP stores rows bottom-up: the top-left pixel is on its last row.
+    const size_t topLeft = 54 + size_t(3) * 700 * 549;
+    EXPECT_FALSE(shot[topLeft] == 0x56 && shot[topLeft + 1] == 0x34 && shot[topLeft + 2] == 0x12);
+    KitRemoveOverlay(id);
+    ASSERT_TRUE(run.frames(1));
+    EXPECT_NE(KitShownPicture().pixels[0], colour);
 }
