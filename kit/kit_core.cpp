@@ -133,6 +133,7 @@ int KitInit() {
     k.randomState = SplitMix(seed) | 1;
     k.mixer = std::make_unique<Mixer>(k.backend->audioRate());
     k.backend->attachMixer(k.mixer.get());
+    KitApplySoundSettings();
     SetIconFromFile(k);
     k.frame = 0;
     k.blend = BlendState{};

@@ -51,3 +51,12 @@ const char* ImagePathForTrace(int image);
 const char* SoundPathForTrace(int sound);
 // Writes text as a quoted trace field, escaping " and \ with a backslash.
 void QuoteForTrace(const char* text, char* out, int outSize);
+
+// Puts the player's volume, mute and music setting into the mixer (after
+// KitInit and after each sound is loaded, so the music obeys from its start).
+void KitApplySoundSettings();
+// For the window's own controls (pause menu, fullscreen keys): applies the
+// changed settings and tells the shell, which keeps them.
+struct PlayerSettings;
+void KitSettingsChangedInWindow(const PlayerSettings& settings);
+double MasterGainFor(const PlayerSettings& settings);

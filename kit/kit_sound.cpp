@@ -28,10 +28,14 @@ int LoadSound(const char* path, int voices, int unused) {
     if (!k.mixer || !path) return -1;
     SoundData data;
     if (!LoadWav(path, data)) return -1;
-    AudioLock lock;
-    int index = k.mixer->add(std::move(data), voices < 1 ? 1 : voices);
+    int index;
+    {
+        AudioLock lock;
+        index = k.mixer->add(std::move(data), voices < 1 ? 1 : voices);
+    }
     if (index != int(k.soundPaths.size())) return -1;
     k.soundPaths.emplace_back(path);
+    KitApplySoundSettings();
     return index;
 }
 

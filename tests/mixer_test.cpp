@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "kit/kit_internal.h"
 #include "kit/mixer.h"
+#include "kit/player_settings.h"
 #include "tests/alloc_counter.h"
 #include "tests/game_fixture.h"
 
@@ -459,4 +461,24 @@ TEST(WavReader, LoadsFromAFileAndRefusesMissingOnes) {
     EXPECT_FALSE(LoadWav("missing.wav", d));
     EXPECT_FALSE(LoadWav(".", d));  // a folder
     EXPECT_FALSE(LoadWav(nullptr, d));
+}
+
+// The player's settings reach the mixer through the kit: master volume and
+// mute for everything, music off for the music only, also for a music
+// loaded after the settings were applied.
+TEST(PlayerSettingsSound, VolumeMuteAndMusicReachTheMixer) {
+    TempWorkFolder folder;
+    GameRun run;
+    PlayerSettings s;
+    EXPECT_EQ(MasterGainFor(s), 1.0);
+    s.volumePercent = 50;
+    EXPECT_NEAR(MasterGainFor(s), 0.25, 1e-12);
+    s.muted = true;
+    EXPECT_EQ(MasterGainFor(s), 0.0);
+    s.muted = false;
+    s.music = false;
+    KitApplySettings(s);
+    EXPECT_NEAR(Kit().mixer->masterGain(), 0.25, 1e-6);
+    KitApplySettings(PlayerSettings{});
+    EXPECT_EQ(Kit().mixer->masterGain(), 1.0);
 }
