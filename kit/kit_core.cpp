@@ -5,6 +5,7 @@
 
 #include "kit/font.h"
 #include "kit/kit_internal.h"
+#include "kit/screenshot_file.h"
 #include "kit/trace.h"
 
 namespace {
@@ -139,6 +140,7 @@ int KitInit() {
     k.blend = BlendState{};
     k.started = true;
     KitDrawInit();
+    ScreenshotWriterStart();
     return 0;
 }
 
@@ -149,6 +151,7 @@ int SelectBackBuffer(int buffer) {
 
 int KitEnd() {
     KitState& k = Kit();
+    ScreenshotWriterStop();
     if (k.backend) {
         k.backend->attachMixer(nullptr);
         k.backend->close();

@@ -6,6 +6,7 @@
 
 #include "kit/font.h"
 #include "kit/kit_internal.h"
+#include "kit/screenshot_file.h"
 #include "kit/trace.h"
 
 namespace {
@@ -169,5 +170,5 @@ int SaveDrawScreen(int x1, int y1, int x2, int y2, const char* fileName, int typ
     KitTrace(TRACE_SAVE_SCREEN, "%s", fileName ? fileName : "");
     KitState& k = Kit();
     if (!k.started || !fileName) return -1;
-    return SaveBmp(*k.framebuffer, x1, y1, x2, y2, fileName) ? 0 : -1;
+    return SaveScreenshotFiles(*k.framebuffer, x1, y1, x2, y2, fileName) ? 0 : -1;
 }

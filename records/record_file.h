@@ -49,10 +49,29 @@ void AppendHistory(RecordFile& records, int slot, double distance);
 // play number and the date now.
 bool UpdateBest(RecordFile& records, int slot, double distance);
 
+// What reading the record file found.
+enum RecordReadResult {
+    RECORD_READ_LOADED,   // the file's bytes are in the image
+    RECORD_READ_MISSING,  // no file (nor link) by that name: empty records
+    RECORD_READ_REFUSED,  // something is there that cannot be read as records
+};
+
 // Fills the image from the file (up to its size; the rest is left as it is).
-// False when the file cannot be opened.
+// The file is opened without blocking and only used when it is a regular
+// file (a symbolic link is followed). When refused, why holds one line for
+// the player: what is wrong, where, and what to do.
+RecordReadResult RecordFileLoad(RecordFile& records, const char* name, char* why, size_t whySize);
+// RecordFileLoad without the reason; false unless the file was loaded.
 bool RecordFileRead(RecordFile& records, const char* name);
-// Replaces the file with the whole image: written to a temporary file beside
-// it, flushed to disk, then renamed over it, so a failed or interrupted save
-// leaves the previous file whole. False when the save failed.
+// Replaces the file with the whole image: written to a uniquely named
+// temporary file beside it, flushed to disk, renamed over it, then the
+// folder flushed, so a failed or interrupted save leaves the previous file
+// whole. A symbolic link is saved through: its target is replaced and the
+// link stays. A read-only record file is not replaced. False when the save
+// failed, with errno telling why.
 bool RecordFileWrite(const RecordFile& records, const char* name);
+
+// The file a save of name really replaces: name itself, or the end of the
+// chain of symbolic links it starts. False (errno ELOOP or ENAMETOOLONG)
+// when the chain does not end.
+bool RecordFileTarget(const char* name, char* out, size_t outSize);

@@ -2,10 +2,12 @@
 // screen chosen by Scene, then the screenshot step.
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 
 #include "kit/kit.h"
 #include "kit/trace.h"
+#include "shell/save_report.h"
 #include "shell/shell.h"
 
 bool RunFrame(Game& g) {
@@ -33,26 +35,31 @@ void FrameLoop(Game& g) {
     }
 }
 
-bool SaveRecords(Game& g) { return RecordFileWrite(g.records, g.shell.recordFileName); }
-
 void ScreenshotStep(Game& g) {
     ShellState& s = g.shell;
     if (IsKeyDown(KEY_LCONTROL) || IsKeyDown(KEY_RCONTROL)) {
         if (s.screenshotKeyHeld == 0) {
+            const int32_t countBefore = g.records.screenshotCount;
             if (g.records.screenshotCount < 2147483647) g.records.screenshotCount += 1;
             snprintf(s.screenshotFileName, sizeof s.screenshotFileName, "%s/Torvelプレイ画面_%d.bmp",
                      kScreenshotFolder, g.records.screenshotCount);
             // The folder is made on demand, so the flash never reports a
             // picture that was not written.
             mkdir(kScreenshotFolder, 0755);
-            SaveDrawScreen(0, 0, 700, 550, s.screenshotFileName, kSaveBmp, 80, 1, -1);
+            const bool saved = SaveDrawScreen(0, 0, 700, 550, s.screenshotFileName, kSaveBmp, 80, 1, -1) == 0;
+            ReportSave(SAVE_SCREENSHOT, saved, errno, s.screenshotFileName);
             s.screenshotKeyHeld = 1;
-            s.screenshotFlash = 255;
+            // A picture that was not written neither flashes nor keeps its number.
+            if (saved)
+                s.screenshotFlash = 255;
+            else
+                g.records.screenshotCount = countBefore;
             SaveRecords(g);
         }
     } else {
         s.screenshotKeyHeld = 0;
     }
+    ReportLateScreenshotFailures();
     s.screenshotFlash *= 0.9;
     SetBlendMode(BLEND_ADD, Trunc(s.screenshotFlash));
     DrawRect(0, 0, 700, 550, MakeColor(255, 255, 255), 1);

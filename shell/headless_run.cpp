@@ -12,6 +12,7 @@
 #include "kit/recording_backend.h"
 #include "kit/trace.h"
 #include "kit/virtual_backend.h"
+#include "shell/record_keeping.h"
 #include "shell/shell.h"
 
 namespace {
@@ -52,6 +53,7 @@ bool CloseTrace(FILE* out) {
 }  // namespace
 
 int RunWindow(Game& g) {
+    if (!ClaimRecordFile(kRecordFileName)) return kExitCannotStart;
     StartUp(g);
     if (!Started()) {
         KitEnd();
@@ -69,6 +71,7 @@ int RunHeadless(Game& g, const CommandLine& cl) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return kExitBadArguments;
     }
+    if (!ClaimRecordFile(kRecordFileName)) return kExitCannotStart;
     FILE* trace = nullptr;
     if (!cl.traceFile.empty() && !OpenTrace(cl.traceFile, trace)) return kExitBadArguments;
 
@@ -97,6 +100,7 @@ int RunHeadless(Game& g, const CommandLine& cl) {
 }
 
 int RunRecording(Game& g, const CommandLine& cl) {
+    if (!ClaimRecordFile(kRecordFileName)) return kExitCannotStart;
     // Checked before playing, so a long session is not lost to a bad path.
     const char* path = cl.recordFile.c_str();
     const bool existed = access(path, F_OK) == 0;

@@ -1,0 +1,15 @@
+// Short notices for the player drawn over the window's picture (a save or a
+// screenshot that failed): a window-only layer, never in the game's frame,
+// its screenshots or its traces.
+#pragma once
+
+enum NoticeSlot { NOTICE_RECORDS, NOTICE_SCREENSHOT, NOTICE_SLOT_COUNT };
+
+constexpr int kNoticeForever = -1;
+
+// Shows the text in its slot for this many presented frames (or until
+// cleared), replacing the slot's earlier text.
+void KitShowNotice(int slot, const char* text, int frames);
+void KitClearNotice(int slot);
+// The text a slot shows now ("" when none): for tests.
+const char* KitNoticeText(int slot);

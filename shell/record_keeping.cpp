@@ -1,0 +1,57 @@
+#include "shell/record_keeping.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <unistd.h>
+
+#include "records/record_lock.h"
+#include "shell/save_report.h"
+#include "shell/shell.h"
+
+namespace {
+
+constexpr size_t kWhyBytes = PATH_MAX + 256;
+
+struct RecordKeeping {
+    RecordLock lock;
+    bool savingOff = false;
+} g_keeping;
+
+}  // namespace
+
+bool ClaimRecordFile(const char* name) {
+    if (RecordLockTake(g_keeping.lock, name) == RECORD_LOCK_IN_USE) {
+        char cwd[PATH_MAX];
+        std::fprintf(stderr,
+                     "torvel: the records %s in %s are in use by another game; close that game, then start again\n",
+                     name, getcwd(cwd, sizeof cwd) ? cwd : ".");
+        return false;
+    }
+    // The check reads into an image of its own: the game's is filled at
+    // its place in the start-up.
+    static RecordFile probe;
+    char why[kWhyBytes];
+    if (RecordFileLoad(probe, name, why, sizeof why) == RECORD_READ_REFUSED) {
+        std::fprintf(stderr, "%s\n", why);
+        ReleaseRecordFile();
+        return false;
+    }
+    return true;
+}
+
+void ReleaseRecordFile() { RecordLockRelease(g_keeping.lock); }
+
+void LoadRecords(Game& g) {
+    ResetSaveReports();
+    char why[kWhyBytes];
+    g_keeping.savingOff = RecordFileLoad(g.records, kRecordFileName, why, sizeof why) == RECORD_READ_REFUSED;
+    if (g_keeping.savingOff) ReportSavingOff(why);
+}
+
+bool SaveRecords(Game& g) {
+    if (g_keeping.savingOff) return false;
+    const bool ok = RecordFileWrite(g.records, g.shell.recordFileName);
+    ReportSave(SAVE_RECORDS, ok, errno, g.shell.recordFileName);
+    return ok;
+}
