@@ -21,6 +21,8 @@ namespace {
 constexpr int kW = Framebuffer::kWidth;
 constexpr int kH = Framebuffer::kHeight;
 constexpr uint32_t kRgbMask = 0x00FFFFFF;
+// Pictures beyond this on a side are refused (a damaged or foreign file).
+constexpr int kMaxImageSide = 4096;
 constexpr int kBlendNone = 0, kBlendAlpha = 1, kBlendAdd = 2;
 // Below this scale an image covers less than a pixel per thousand texels:
 // nothing worth drawing, and the inverse mapping would overflow.
@@ -557,6 +559,13 @@ void PrepareImage(Image& img) {
 
 bool LoadPngImage(const char* path, Image& out) {
     int w, h, n;
+    // The size is checked from the header before any pixel memory is taken.
+    if (!stbi_info(path, &w, &h, &n)) return false;
+    if (w > kMaxImageSide || h > kMaxImageSide) {
+        fprintf(stderr, "torvel: %s is %d x %d pixels, more than the %d x %d a picture may have; not loaded\n", path,
+                w, h, kMaxImageSide, kMaxImageSide);
+        return false;
+    }
     unsigned char* data = stbi_load(path, &w, &h, &n, 4);
     if (!data) return false;
     out.width = w;

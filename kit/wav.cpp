@@ -17,6 +17,9 @@ constexpr size_t kFmtExtensibleBytes = 40;
 constexpr size_t kSubFormatOffset = 24;
 constexpr size_t kChunkHeader = 8;
 constexpr size_t kRiffHeader = 12;
+// Sounds longer than this are refused (a damaged or foreign file); the
+// game's longest, the music loop, is half of it.
+constexpr double kMaxSoundSeconds = 60.0;
 
 uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 uint32_t Le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
@@ -99,10 +102,54 @@ bool ParseWav(const uint8_t* bytes, size_t size, SoundData& out) {
     return true;
 }
 
+namespace {
+
+// The length the file's chunk headers declare, read without taking memory
+// for the sound: false when the headers do not tell (ParseWav then judges
+// the file).
+bool DeclaredSeconds(FILE* f, double& seconds) {
+    uint8_t riff[kRiffHeader];
+    if (fseek(f, 0, SEEK_SET) != 0 || fread(riff, 1, kRiffHeader, f) != kRiffHeader) return false;
+    if (memcmp(riff, "RIFF", 4) != 0 || memcmp(riff + 8, "WAVE", 4) != 0) return false;
+    WavFormat fmt;
+    bool haveFormat = false;
+    size_t dataBytes = 0;
+    bool haveData = false;
+    uint8_t header[kChunkHeader];
+    while (!(haveFormat && haveData) && fread(header, 1, kChunkHeader, f) == kChunkHeader) {
+        const size_t chunk = Le32(header + 4);
+        if (memcmp(header, "fmt ", 4) == 0 && !haveFormat) {
+            uint8_t body[kFmtExtensibleBytes] = {};
+            const size_t want = chunk < kFmtExtensibleBytes ? chunk : kFmtExtensibleBytes;
+            if (fread(body, 1, want, f) != want || !ReadFormat(body, chunk, fmt)) return false;
+            haveFormat = true;
+            if (fseek(f, long(chunk - want + chunk % 2), SEEK_CUR) != 0) return false;
+            continue;
+        }
+        if (memcmp(header, "data", 4) == 0) {
+            dataBytes = chunk;
+            haveData = true;
+        }
+        if (fseek(f, long(chunk + chunk % 2), SEEK_CUR) != 0) return false;
+    }
+    if (!haveFormat || !haveData) return false;
+    seconds = double(dataBytes / size_t(fmt.blockAlign)) / fmt.rate;
+    return true;
+}
+
+}  // namespace
+
 bool LoadWav(const char* path, SoundData& out) {
     if (!path) return false;
     FILE* f = fopen(path, "rb");
     if (!f) return false;
+    double seconds = 0;
+    if (DeclaredSeconds(f, seconds) && seconds > kMaxSoundSeconds) {
+        fprintf(stderr, "torvel: %s lasts %.0f seconds, more than the %.0f a sound may last; not loaded\n", path,
+                seconds, kMaxSoundSeconds);
+        fclose(f);
+        return false;
+    }
     std::vector<uint8_t> bytes;
     bool ok = fseek(f, 0, SEEK_END) == 0;
     const long size = ok ? ftell(f) : -1;

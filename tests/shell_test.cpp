@@ -3,6 +3,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "kit/notice.h"
 #include "kit/overlay.h"
 #include "shell/assets.h"
 #include "tests/alloc_counter.h"
@@ -99,15 +100,33 @@ TEST(Shell, ScreenshotFlashFadesOutIn52Frames) {
     EXPECT_EQ(run.lines("DrawRect", 10).back(), "DrawRect 0 0 700 550 255,255,255 1");
 }
 
-TEST(Shell, ScreenshotWithoutAWritableFolderStillFlashesAndSaves) {
+// A picture that cannot be written does not flash as if it had been, keeps
+// no number, is told once on standard error and in the window, and still
+// lets the records be saved.
+TEST(Shell, FailedScreenshotNeitherFlashesNorKeepsItsNumber) {
     TempWorkFolder folder;
     // A file where the folder should be: the picture cannot be written.
     std::ofstream(kScreenshotFolder) << "in the way";
     GameRun run;
     run.backend().holdKey(KEY_LCONTROL, 2, 2);
+    run.backend().holdKey(KEY_RCONTROL, 4, 4);
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(run.frames(5));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(LastBlendParam(run, 2), 0);
+    EXPECT_EQ(LastBlendParam(run, 4), 0);
+    EXPECT_EQ(ScreenshotCounterOnDisk(folder), 0);
+    EXPECT_EQ(run.framesOf("RecordFileWrite", ""), (std::vector<long>{2, 4}));
+    EXPECT_EQ(err, "torvel: cannot save the screenshot スクリーンショット/Torvelプレイ画面_1.bmp: Not a directory\n");
+    EXPECT_STREQ(KitNoticeText(NOTICE_SCREENSHOT), "Screenshot not saved: Not a directory");
+
+    // Once the folder can be made, the next press takes picture 1.
+    std::remove(kScreenshotFolder);
+    run.backend().holdKey(KEY_LCONTROL, 7, 7);
     ASSERT_TRUE(run.frames(3));
-    EXPECT_EQ(LastBlendParam(run, 2), 229);
+    EXPECT_EQ(LastBlendParam(run, 7), 229);
     EXPECT_EQ(ScreenshotCounterOnDisk(folder), 1);
+    EXPECT_TRUE(folder.exists(ShotName(1)));
 }
 
 TEST(Shell, ClosingTheWindowEndsTheLoop) {
