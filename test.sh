@@ -1,9 +1,16 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs the whole test suite.
+# Installs what is missing, builds, and runs the whole test suite; then the
+# same suite built with AddressSanitizer and UBSan, the fuzz targets' short
+# runs and a few simulated minutes of soak.
 set -euo pipefail
 cd "$(dirname "$0")"
 . tools/setup.sh
 need_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 build ON
-cd build
-ctest --output-on-failure -j2
+(cd build && ctest --output-on-failure -j2)
+
+build_sanitized
+sanitizer_env
+(cd build-asan && ctest --output-on-failure -j2)
+tools/fuzz.sh --short
+tools/soak.sh 7200

@@ -38,6 +38,14 @@ constexpr size_t kBmpBytes = 54 + 700 * 3 * 550;
 // permissions mean what they mean for a player.
 constexpr uid_t kPlayerId = 65534;
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool kAddressSanitizer = __has_feature(address_sanitizer);
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 bool AsRoot() { return geteuid() == 0; }
 
 // A valid record file whose every byte tells where it came from, with the
@@ -478,10 +486,10 @@ TEST(RecordSafety, OversizedPicturesAndSoundsAreRefusedFromTheirHeaders) {
         const pid_t pid = fork();
         if (pid == 0) {
             dup2(pipeFds[1], 2);
-#if !defined(__SANITIZE_ADDRESS__)  // the address sanitizer reserves more than the limit
-            const rlimit limit{size_t(256) << 20, size_t(256) << 20};
-            setrlimit(RLIMIT_AS, &limit);
-#endif
+            if (!kAddressSanitizer) {  // it reserves far more address space than the limit
+                const rlimit limit{size_t(256) << 20, size_t(256) << 20};
+                setrlimit(RLIMIT_AS, &limit);
+            }
             _exit(c.load("huge") ? 1 : 0);
         }
         close(pipeFds[1]);

@@ -28,3 +28,22 @@ build() {
     cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DTORVEL_TESTS="$tests" >/dev/null
     cmake --build build -j"$(nproc)"
 }
+
+# The sanitizer build in build-asan: the whole suite with AddressSanitizer
+# and UBSan, the fuzz targets and the soak, all built by clang with its
+# libFuzzer and sanitizer runtimes.
+TEST_PACKAGES+=(clang libclang-rt-14-dev)
+
+build_sanitized() {
+    CC=clang CXX=clang++ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DTORVEL_SANITIZE=ON -DTORVEL_FUZZ=ON -DTORVEL_TESTS=ON >/dev/null
+    cmake --build build-asan -j"$(nproc)"
+}
+
+# Sanitizer errors stop the program; leaks inside system libraries are
+# suppressed by the named entries of the suppression file.
+sanitizer_env() {
+    export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1"
+    export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizer/lsan.supp:print_suppressions=0"
+    export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+}

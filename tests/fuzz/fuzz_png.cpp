@@ -1,0 +1,13 @@
+// Fuzzes the picture loader: any bytes as a PNG file.
+#include "kit/raster.h"
+#include "tests/fuzz/fuzz_folder.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    EnterFuzzFolder();
+    WriteFuzzFile("picture.png", data, size);
+    Image image;
+    if (LoadPngImage("picture.png", image) &&
+        (image.pixels.size() != size_t(image.width) * image.height || image.premultiplied.size() != image.pixels.size()))
+        __builtin_trap();
+    return 0;
+}
