@@ -53,10 +53,8 @@ void ReportSave(SaveKind kind, bool ok, int error, const char* path) {
     }
     if (!g_reports.failing[kind]) return;
     g_reports.failing[kind] = false;
-    if (kind == SAVE_RECORDS) {
-        std::fprintf(stderr, "torvel: the records are saved again to %s\n", path);
-        KitClearNotice(NOTICE_RECORDS);
-    }
+    KitClearNotice(kind == SAVE_RECORDS ? NOTICE_RECORDS : NOTICE_SCREENSHOT);
+    if (kind == SAVE_RECORDS) std::fprintf(stderr, "torvel: the records are saved again to %s\n", path);
 }
 
 void ReportSavingOff(const char* why) {

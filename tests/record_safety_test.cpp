@@ -382,6 +382,7 @@ TEST_F(FullDiskTest, NothingPartialIsLeftAndSavesResumeOnceThereIsSpace) {
         EXPECT_TRUE(fs::exists("スクリーンショット/Torvelプレイ画面_5.bmp"));
         EXPECT_TRUE(fs::exists("スクリーンショット/Torvelプレイ画面_5.png"));
         EXPECT_STREQ(KitNoticeText(NOTICE_RECORDS), "");
+        EXPECT_STREQ(KitNoticeText(NOTICE_SCREENSHOT), "");
     }
 }
 
