@@ -11,6 +11,8 @@ build ON
 
 build_sanitized
 sanitizer_env
-(cd build-asan && ctest --output-on-failure -j2)
+# Left out there: the asset generator (a build tool, not the game) and the
+# determinism replays, which play the same sessions as the golden replay.
+(cd build-asan && ctest --output-on-failure -j2 -E '^(AssetsGenerat|HeadlessDeterminism)')
 tools/fuzz.sh --short
 tools/soak.sh 7200
