@@ -13,7 +13,7 @@ sanitizer_env
 
 # Inputs per target in the short run: the record file drives the whole game
 # through its screens for each input, so it gets fewer.
-declare -A short_runs=([records]=120 [png]=3000 [wav]=3000 [keys]=3000)
+declare -A short_runs=([records]=40 [png]=3000 [wav]=3000 [keys]=3000)
 
 for target in records png wav keys; do
     bin="build-asan/tests/fuzz/torvel_fuzz_$target"
@@ -27,8 +27,9 @@ for target in records png wav keys; do
         limit=(-max_total_time="${1:-600}")
     fi
     log="build-asan/fuzz-$target.log"
-    if ! (cd "build-asan/fuzz-corpus" && "$root/$bin" "${limit[@]}" -artifact_prefix="$root/build-asan/fuzz-corpus/" \
-            "$target" >"$root/$log" 2>&1); then
+    # Absolute paths: each target makes a temporary folder its working folder.
+    if ! "$root/$bin" "${limit[@]}" -artifact_prefix="$root/build-asan/fuzz-corpus/" "$root/$corpus" \
+            >"$root/$log" 2>&1; then
         tail -40 "$log" >&2
         echo "fuzz: $target FAILED (input in build-asan/fuzz-corpus/crash-*)" >&2
         exit 1

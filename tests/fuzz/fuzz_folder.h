@@ -1,5 +1,6 @@
 // Each fuzz target works in a private temporary folder of its own, made
-// its working folder on the first input.
+// its working folder on the first input (so give corpus folders to the
+// targets by absolute path, as tools/fuzz.sh does).
 #pragma once
 
 #include <cstddef>
