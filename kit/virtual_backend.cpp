@@ -34,6 +34,7 @@ bool VirtualBackend::open(const KitConfig& config, std::string& error) {
 
 int VirtualBackend::present(const uint32_t* pixels, int width, int height) {
     (void)pixels, (void)width, (void)height;
+    if (options_.audio && mixer_) options_.audio->addVideoFrame(*mixer_);
     ++frame_;
     return 0;
 }

@@ -7,7 +7,7 @@
 const char kUsage[] =
     "usage: torvel [--record-keys FILE [--seed S] [--now \"YYYY-MM-DD hh:mm:ss\"]]\n"
     "       torvel --headless --frames N [--keys FILE] [--seed S] [--now \"YYYY-MM-DD hh:mm:ss\"]\n"
-    "              [--trace FILE] [--trace-only NAME,NAME,...]\n"
+    "              [--trace FILE] [--trace-only NAME,NAME,...] [--audio-out FILE.wav]\n"
     "       torvel --help\n";
 
 const char kHelp[] =
@@ -32,15 +32,18 @@ const char kHelp[] =
     "                      SetSoundFrequency PrintTextWithFont PrintText DrawImage\n"
     "                      DrawImageRotated DrawImagePivotScaled DrawSegment DrawRect\n"
     "                      SetBlendMode SaveDrawScreen RecordFileWrite\n"
+    "  --audio-out FILE    mix every sound the game plays into a 48 kHz stereo WAV,\n"
+    "                      800 samples per frame: a sound started in frame N begins\n"
+    "                      at sample 800*N\n"
     "\n"
     "Bad arguments or a bad keys file exit with code 2 before anything runs.\n";
 
 namespace {
 
-enum OptionId { OptFrames, OptKeys, OptSeed, OptNow, OptTrace, OptTraceOnly, OptRecordKeys, OptCount };
+enum OptionId { OptFrames, OptKeys, OptSeed, OptNow, OptTrace, OptTraceOnly, OptRecordKeys, OptAudioOut, OptCount };
 
-const char* const kOptionNames[OptCount] = {"--frames", "--keys",       "--seed",       "--now",
-                                            "--trace",  "--trace-only", "--record-keys"};
+const char* const kOptionNames[OptCount] = {"--frames",     "--keys",        "--seed",     "--now", "--trace",
+                                            "--trace-only", "--record-keys", "--audio-out"};
 
 int FindOption(const std::string& name) {
     for (int i = 0; i < OptCount; ++i)
@@ -116,6 +119,7 @@ bool ApplyOption(int id, const std::string& value, CommandLine& cl, std::string&
     if (id == OptKeys) cl.keysFile = value;
     if (id == OptTrace) cl.traceFile = value;
     if (id == OptRecordKeys) cl.recordFile = value;
+    if (id == OptAudioOut) cl.audioFile = value;
     return true;
 }
 
@@ -130,7 +134,7 @@ bool CheckCombination(bool headless, const bool seen[OptCount], std::string& err
         error = "--headless needs --frames N";
         return false;
     }
-    for (int id : {OptFrames, OptKeys, OptTrace, OptTraceOnly})
+    for (int id : {OptFrames, OptKeys, OptTrace, OptTraceOnly, OptAudioOut})
         if (seen[id] && !headless) {
             error = std::string(kOptionNames[id]) + " needs --headless";
             return false;
