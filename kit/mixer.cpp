@@ -87,7 +87,7 @@ void MixVoice(const Sound& s, Voice& v, float* acc, int n) {
 
 // Music, engine and a jingle together can pass full scale. Hard clipping
 // there crackles; above the knee the sum is bent smoothly towards a ceiling
-// 1 dB under full scale instead (slope 1 at the knee, never reaching it), so
+// 1 dB under full scale instead (slope 1 at the knee, never passing it), so
 // even the busiest moment keeps clear of the rail and of the overshoot a
 // converter's reconstruction adds. Quieter mixes pass untouched.
 constexpr float kKnee = float(Mixer::kLimiterKnee);

@@ -28,7 +28,7 @@ public:
     // Loudest gain a volume above 255 may give (+12 dB); the output saturates.
     static constexpr double kMaxGain = 4.0;
     // The soft limiter, the last stage: sums up to the knee pass unchanged,
-    // louder ones bend smoothly towards the ceiling and never reach it.
+    // louder ones bend smoothly towards the ceiling and never pass it.
     static constexpr int kLimiterKnee = 20675;    // -4 dBFS
     static constexpr int kLimiterCeiling = 29205;  // -1 dBFS
 
