@@ -4,6 +4,7 @@
 // files, so the tolerances are those of the mix, not of a machine.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -99,14 +100,16 @@ TEST(MixLevels, ADifLevel10FlightStaysClearOfFullScale) {
     ExpectReplayOnTarget(kDif10, MixReplay(kDif10.name, kDif10.frames));
 }
 
-// The engine at rest (volume 25, its own rate - 3000) is heard on its own,
-// and rises with the speed to volume 229 at its own rate + 7000.
-TEST(MixLevels, TheEngineIsAudibleAtRestAndRisesWithSpeed) {
+// The engine rises with the speed as the game drives it: from volume 25 at
+// its own rate - 3000 at rest to volume 229 at its own rate + 7000 at top
+// speed, 48 dB apart by the volume law alone. Its level is set where it
+// carries the flight, at top speed, a few LU under the whole flight mix.
+TEST(MixLevels, TheEngineRisesWithSpeedAndSitsUnderTheFlightAtTopSpeed) {
+    TempWorkFolder folder;
     struct Point {
         double r;  // craftSpeed / topSpeed
         double lufs = 0;
     };
-    TempWorkFolder folder;
     Point points[] = {{0.0}, {0.25}, {0.5}, {0.75}, {1.0}};
     for (Point& p : points) {
         Solo engine("data/se/flight2.wav");
@@ -117,8 +120,11 @@ TEST(MixLevels, TheEngineIsAudibleAtRestAndRisesWithSpeed) {
         p.lufs = Measure(engine.play(volume, offset, true, 10.0)).integratedLufs;
         std::printf("[ engine   ] r %.2f: %.1f LUFS\n", p.r, p.lufs);
     }
-    EXPECT_NEAR(points[0].lufs, -35.0, 5.0);
     for (size_t i = 1; i < sizeof points / sizeof points[0]; ++i) EXPECT_GT(points[i].lufs, points[i - 1].lufs + 1.0);
+    const double rest = points[0].lufs, top = points[4].lufs;
+    const double volumeSpan = 50.0 * std::log10(229.0 / 25.0);
+    EXPECT_NEAR(top - rest, volumeSpan, 3.0);
+    EXPECT_NEAR(top, kRollPlay.targetLufs - 3.0, 2.0);
 }
 
 // Every effect on its own at its loudest specified volume (the shot: 200 at
