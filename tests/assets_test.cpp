@@ -266,9 +266,9 @@ TEST(AssetsGenerator, RefreshesItsOwnOlderFilesButNotAPlayers) {
     };
     std::ofstream(folder.path() / "se/hit.wav", std::ios::binary) << older;
     std::ofstream(folder.path() / "se/shoot.wav", std::ios::binary) << mine;
-    // The list as the older generator left it: version 1, hit.wav as it wrote it.
+    // The list as an older generator left it: another program, hit.wav as it wrote it.
     std::string list = ReadBytes(folder.path() / kManifestFile);
-    list.replace(0, list.find('\n'), "torvel_assets version 1");
+    list.replace(0, list.find('\n'), "torvel_assets 0123456789abcdef");
     char entry[32];
     std::snprintf(entry, sizeof entry, "%016llx se/hit.wav", static_cast<unsigned long long>(fnv(older)));
     const size_t at = list.find(" se/hit.wav") - 16;

@@ -2,13 +2,14 @@
 // brings our own generated files up to date when the generator's output has
 // changed. A file a player put in place of one of ours is never touched.
 //
-// How ours are told from a player's: OUTDIR/generated.txt lists the
-// generator version and the digest of every file this generator wrote. A
-// file whose bytes still have its listed digest is ours and is rewritten
-// when the new output differs; any other file is the player's. Files of a
-// folder from before the list are ours when they equal what the previous
-// generator made (kPreviousOutputs). While the list's version is the
-// current one, files that are there are not looked at, so a build stays fast.
+// How ours are told from a player's: OUTDIR/generated.txt lists the digest
+// of every file this generator wrote. A file whose bytes still have its
+// listed digest is ours and is rewritten when the new output differs; any
+// other file is the player's. Files of a folder from before the list are
+// ours when they equal what the generator made then (kPreviousOutputs).
+// The list is headed by a digest of the generator program itself: while
+// that is unchanged the outputs are too, and files that are there are not
+// looked at, so a build stays fast.
 #include <unistd.h>
 
 #include <cinttypes>
@@ -65,16 +66,12 @@ const AssetFile kAssetFiles[kAssetFileCount] = {
 
 namespace {
 
-// Bump whenever any generated file's bytes change, so folders made by an
-// older generator are refreshed.
-constexpr int kGeneratorVersion = 2;
-
 struct KnownOutput {
     const char* path;
     uint64_t digest;
 };
 
-// The sounds as generator version 1 (before the list existed) made them.
+// The sounds as the generator made them before the list existed.
 const KnownOutput kPreviousOutputs[] = {
     {"bgm/Hazard.wav", 0xdadff6d9bf63c5e4ull},      {"se/321.wav", 0xc093b28d1f3c2d2aull},
     {"se/Go.wav", 0xb28e74dd18cdf97bull},           {"se/check.wav", 0x827479994057fb8cull},
@@ -106,18 +103,26 @@ bool ReadFile(const fs::path& path, std::string& bytes) {
     return true;
 }
 
+// The digest of this program's own file: a new build of the generator
+// may make new bytes. 0 when it cannot be read (every run then looks).
+uint64_t GeneratorDigest() {
+    std::string self;
+    return ReadFile("/proc/self/exe", self) ? Digest(self) : 0;
+}
+
 struct Manifest {
-    int version = 0;  // 0: no list
+    uint64_t generator = 0;  // 0: no list, or made by no known program
     std::map<std::string, uint64_t> digests;
 };
 
-constexpr const char* kManifestHead = "torvel_assets version";
+constexpr const char* kManifestHead = "torvel_assets";
 
 Manifest ReadManifest(const fs::path& path) {
     Manifest m;
     std::ifstream in(path);
     std::string line;
-    if (!std::getline(in, line) || std::sscanf(line.c_str(), "torvel_assets version %d", &m.version) != 1) return {};
+    if (!std::getline(in, line)) return m;
+    if (std::sscanf(line.c_str(), "torvel_assets %" SCNx64, &m.generator) != 1) m.generator = 0;
     while (std::getline(in, line)) {
         uint64_t digest = 0;
         char name[512];
@@ -126,14 +131,16 @@ Manifest ReadManifest(const fs::path& path) {
     return m;
 }
 
+std::string Hex(uint64_t v) {
+    char s[17];
+    std::snprintf(s, sizeof s, "%016" PRIx64, v);
+    return s;
+}
+
 bool WriteManifest(const fs::path& path, const Manifest& m) {
     std::ostringstream out;
-    out << kManifestHead << ' ' << m.version << '\n';
-    for (const auto& [name, digest] : m.digests) {
-        char line[32];
-        std::snprintf(line, sizeof line, "%016" PRIx64 " ", digest);
-        out << line << name << '\n';
-    }
+    out << kManifestHead << ' ' << Hex(m.generator) << '\n';
+    for (const auto& [name, digest] : m.digests) out << Hex(digest) << ' ' << name << '\n';
     const fs::path tmp = path.string() + ".part" + std::to_string(getpid());
     std::ofstream(tmp, std::ios::binary) << out.str();
     std::error_code ec;
@@ -192,8 +199,8 @@ int main(int argc, char** argv) {
     const fs::path manifestPath = outDir / kManifestFile;
     const Manifest old = ReadManifest(manifestPath);
     Manifest now;
-    now.version = kGeneratorVersion;
-    const bool upToDate = old.version == kGeneratorVersion;
+    now.generator = GeneratorDigest();
+    const bool upToDate = now.generator != 0 && old.generator == now.generator;
     int failures = 0;
     for (const AssetFile& file : kAssetFiles) {
         const fs::path path = outDir / file.path;
