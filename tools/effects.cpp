@@ -12,7 +12,7 @@
 
 namespace {
 
-// Loudness targets (dBFS over the loudest 50 ms); the music sits near -24.
+// Loudness targets (dBFS over the loudest 50 ms); the music's is near -20.
 constexpr double kLoud = -11.0;
 constexpr double kMedium = -14.0;
 constexpr double kSoft = -17.0;
