@@ -103,6 +103,22 @@ bool ReadFile(const fs::path& path, std::string& bytes) {
     return true;
 }
 
+// Writes bytes under a temporary name beside path.
+bool WriteBeside(const fs::path& path, const std::string& bytes, fs::path& tmp) {
+    tmp = path.string() + ".part" + std::to_string(getpid());
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    return bool(out.write(bytes.data(), std::streamsize(bytes.size())));
+}
+
+// Replaces a file of ours (or the list) with new bytes, in one rename.
+bool Replace(const fs::path& path, const std::string& bytes) {
+    fs::path tmp;
+    if (!WriteBeside(path, bytes, tmp)) return false;
+    std::error_code ec;
+    fs::rename(tmp, path, ec);
+    return !ec;
+}
+
 // The digest of this program's own file: a new build of the generator
 // may make new bytes. 0 when it cannot be read (every run then looks).
 uint64_t GeneratorDigest() {
@@ -141,11 +157,7 @@ bool WriteManifest(const fs::path& path, const Manifest& m) {
     std::ostringstream out;
     out << kManifestHead << ' ' << Hex(m.generator) << '\n';
     for (const auto& [name, digest] : m.digests) out << Hex(digest) << ' ' << name << '\n';
-    const fs::path tmp = path.string() + ".part" + std::to_string(getpid());
-    std::ofstream(tmp, std::ios::binary) << out.str();
-    std::error_code ec;
-    fs::rename(tmp, path, ec);
-    return !ec;
+    return Replace(path, out.str());
 }
 
 bool MadeByPreviousGenerator(const std::string& name, uint64_t digest) {
@@ -154,27 +166,12 @@ bool MadeByPreviousGenerator(const std::string& name, uint64_t digest) {
     return false;
 }
 
-// Replaces a file of ours with new bytes, in one rename.
-bool Replace(const fs::path& path, const std::string& bytes) {
-    const fs::path tmp = path.string() + ".part" + std::to_string(getpid());
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out.write(bytes.data(), std::streamsize(bytes.size()))) return false;
-    }
-    std::error_code ec;
-    fs::rename(tmp, path, ec);
-    return !ec;
-}
-
 // Writes under a temporary name and then links it in place, so an
 // interrupted run never leaves a half-written file that would later be kept
 // as "already there", and a file that appeared meanwhile is not replaced.
 bool WriteAtomically(const fs::path& path, const std::string& bytes) {
-    const fs::path tmp = path.string() + ".part" + std::to_string(getpid());
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out.write(bytes.data(), std::streamsize(bytes.size()))) return false;
-    }
+    fs::path tmp;
+    if (!WriteBeside(path, bytes, tmp)) return false;
     std::error_code ec;
     fs::create_hard_link(tmp, path, ec);
     bool ok = !ec || fs::exists(path);
