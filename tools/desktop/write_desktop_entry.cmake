@@ -12,6 +12,8 @@ string(REPLACE "$" "\\$" exec "${exec}")
 string(REPLACE "\\" "\\\\" exec "${exec}")
 string(REPLACE "%" "%%" exec "${exec}")
 set(TORVEL_EXEC "\"${exec}\"")
-configure_file("${TORVEL_DESKTOP_TEMPLATE}" "${TORVEL_DESKTOP_STAGING}/${TORVEL_APP_ID}.desktop" @ONLY)
-file(INSTALL DESTINATION "${CMAKE_INSTALL_PREFIX}/share/applications" TYPE FILE
-     FILES "${TORVEL_DESKTOP_STAGING}/${TORVEL_APP_ID}.desktop")
+# One staging folder per prefix: installs into two prefixes may run at once.
+string(MD5 prefix_key "${CMAKE_INSTALL_PREFIX}")
+set(staged "${TORVEL_DESKTOP_STAGING}/${prefix_key}/${TORVEL_APP_ID}.desktop")
+configure_file("${TORVEL_DESKTOP_TEMPLATE}" "${staged}" @ONLY)
+file(INSTALL DESTINATION "${CMAKE_INSTALL_PREFIX}/share/applications" TYPE FILE FILES "${staged}")
