@@ -168,10 +168,24 @@ TEST_F(InstalledGame, IconsHaveTheirSizesAndTheWindowIconsArtwork) {
                 ReadFile((fs::path(TORVEL_DATA_DIR) / "icon.png").string()));
 }
 
-TEST_F(InstalledGame, StartsFromAnEmptyFolderAndKeepsItsFilesInTheXdgFolder) {
+bool CanShowWindows() {
     for (const char* tool : {"Xvfb", "xdotool", "xprop"})
-        if (!OnPath(tool)) GTEST_SKIP() << tool << " is not installed: no real-window test";
-    if (!XToolsLoaded()) GTEST_SKIP() << "libX11 could not be loaded";
+        if (!OnPath(tool)) return false;
+    return XToolsLoaded();
+}
+
+// The id of the game's window once it shows; "" if the game ends first.
+std::string WaitForWindow(const std::string& display, Child& game) {
+    std::string id;
+    WaitFor([&] {
+        id = Shell("DISPLAY=" + display + " xdotool search --name TORVEL 2>/dev/null | head -n 1");
+        return !id.empty() || !game.running();
+    });
+    return id;
+}
+
+TEST_F(InstalledGame, StartsFromAnEmptyFolderAndKeepsItsFilesInTheXdgFolder) {
+    if (!CanShowWindows()) GTEST_SKIP() << "no Xvfb, xdotool, xprop or libX11: no real-window test";
     PrivateXServer server;
     ASSERT_TRUE(server.up()) << "no private X server";
     const std::string display = server.display();
@@ -183,11 +197,8 @@ TEST_F(InstalledGame, StartsFromAnEmptyFolderAndKeepsItsFilesInTheXdgFolder) {
     env.push_back({"DISPLAY", display.c_str()});
     Child game({binary()}, env, log);
 
-    std::string id;
-    ASSERT_TRUE(WaitFor([&] {
-        id = Shell(x + "xdotool search --name TORVEL 2>/dev/null | head -n 1");
-        return !id.empty() || !game.running();
-    }) && !id.empty()) << "no window; the game said:\n" << ReadFile(log);
+    const std::string id = WaitForWindow(display, game);
+    ASSERT_FALSE(id.empty()) << "no window; the game said:\n" << ReadFile(log);
     EXPECT_NE(Shell(x + "xprop -id " + id + " _NET_WM_NAME").find(std::string("\"") + kCaption + "\""),
               std::string::npos);
     // The desktop matches the window to its entry by this class.
@@ -209,6 +220,26 @@ TEST_F(InstalledGame, StartsFromAnEmptyFolderAndKeepsItsFilesInTheXdgFolder) {
     EXPECT_EQ(game.wait(), 0) << ReadFile(log);
     EXPECT_TRUE(FilesUnder(empty.path()).empty()) << "the game wrote into the folder it was started in";
     EXPECT_TRUE(fs::is_empty(empty.path()));
+}
+
+TEST_F(InstalledGame, RecordsTheKeysFileWhereThePlayerNamedIt) {
+    if (!CanShowWindows()) GTEST_SKIP() << "no Xvfb, xdotool, xprop or libX11: no real-window test";
+    PrivateXServer server;
+    ASSERT_TRUE(server.up()) << "no private X server";
+    const std::string display = server.display();
+
+    TempWorkFolder start(false);
+    const std::string log = (*root_ / "record.log").string();
+    std::vector<EnvChange> env = PlayerEnv();
+    env.push_back({"DISPLAY", display.c_str()});
+    Child game({binary(), "--record-keys", "play.keys"}, env, log);
+    const std::string id = WaitForWindow(display, game);
+    ASSERT_FALSE(id.empty()) << "no window; the game said:\n" << ReadFile(log);
+    ASSERT_TRUE(AskWindowToClose(display, std::stoul(id)));
+    EXPECT_EQ(game.wait(), 0) << ReadFile(log);
+    // Named from the folder it was started in, though the game plays in its home.
+    EXPECT_EQ(start.read("play.keys").rfind("# --seed ", 0), 0u) << start.read("play.keys");
+    EXPECT_FALSE(fs::exists(home() / "play.keys"));
 }
 
 TEST_F(InstalledGame, WherePrintsTheFoldersWithoutMakingThem) {
