@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <system_error>
 
 #include "kit/kit.h"
@@ -84,8 +85,8 @@ HomeFolders ResolveHomeFolder(const HomeLayout& layout) {
         layout.exeFolder.empty() ? fs::path() : fs::path(layout.exeFolder) / kDataFolderName,
         layout.exeFolder.empty() ? fs::path() : (fs::path(layout.exeFolder) / kInstalledDataFromExe).lexically_normal(),
     };
-    constexpr int kInstalled = 2;
-    for (int i = 0; i < 3; ++i) {
+    constexpr size_t kInstalled = 2;
+    for (size_t i = 0; i < std::size(candidates); ++i) {
         const fs::path& data = candidates[i];
         if (data.empty()) continue;
         if (IsGameData(data)) {
