@@ -10,6 +10,8 @@
 // The list is headed by a digest of the generator program itself: while
 // that is unchanged the outputs are too, and files that are there are not
 // looked at, so a build stays fast.
+//
+// torvel_assets --icons OUTDIR APPID SIZE...: the desktop's icons.
 #include <unistd.h>
 
 #include <cinttypes>
@@ -188,8 +190,9 @@ bool WriteAtomically(const fs::path& path, const std::string& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 5 && std::string(argv[1]) == "--icons") return WriteDesktopIcons(argv[2], argv[3], argv + 4, argc - 4);
     if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUTDIR\n", argv[0]);
+        std::fprintf(stderr, "usage: %s OUTDIR\n       %s --icons OUTDIR APPID SIZE...\n", argv[0], argv[0]);
         return 2;
     }
     const fs::path outDir = argv[1];

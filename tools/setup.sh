@@ -22,6 +22,8 @@ BUILD_PACKAGES=(g++ cmake make pkg-config libsdl2-dev libfreetype-dev libfontcon
 TEST_PACKAGES=(libgtest-dev libbenchmark-dev xvfb xdotool xauth x11-utils)
 # The loudness meter (tools/loudness.cpp) that measures the mixed replays.
 TEST_PACKAGES+=(libebur128-dev)
+# The validators of the installed desktop entry and AppStream metainfo.
+TEST_PACKAGES+=(desktop-file-utils appstream)
 
 build() {
     local tests="$1"
