@@ -2,6 +2,8 @@
 
 #include <ctime>
 
+#include "kit/audio_capture.h"
+
 void VirtualBackend::holdKey(int code, long first, long last) {
     keys_.push_back({first, last, code});
     heldFrame_ = -1;

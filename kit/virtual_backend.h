@@ -6,9 +6,10 @@
 
 #include <vector>
 
-#include "kit/audio_capture.h"
 #include "kit/backend.h"
 #include "kit/key_script.h"
+
+class AudioCapture;
 
 class VirtualBackend : public KitBackend {
 public:
