@@ -5,6 +5,7 @@
 
 #include "kit/font.h"
 #include "kit/kit_internal.h"
+#include "kit/language.h"
 #include "kit/trace.h"
 
 namespace {
@@ -98,7 +99,7 @@ int SetKitLogEnabled(int enabled) {
 }
 
 int SetWindowCaption(const char* caption) {
-    Kit().config.caption = caption ? caption : "";
+    Kit().config.caption = caption ? TextInLanguage(caption) : "";
     return 0;
 }
 
@@ -155,6 +156,7 @@ int KitEnd() {
     }
     k.mixer.reset();
     FontShutdown();
+    LanguageForgetFonts();
     k.images.clear();
     k.imagePaths.clear();
     k.soundPaths.clear();

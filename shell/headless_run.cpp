@@ -12,6 +12,7 @@
 #include "kit/recording_backend.h"
 #include "kit/trace.h"
 #include "kit/virtual_backend.h"
+#include "shell/kept_settings.h"
 #include "shell/shell.h"
 
 namespace {
@@ -51,7 +52,8 @@ bool CloseTrace(FILE* out) {
 
 }  // namespace
 
-int RunWindow(Game& g) {
+int RunWindow(Game& g, const CommandLine& cl) {
+    UseKeptSettings(cl);
     StartUp(g);
     if (!Started()) {
         KitEnd();
@@ -81,6 +83,7 @@ int RunHeadless(Game& g, const CommandLine& cl) {
     backend.addScript(script);
     KitUseBackend(&backend);
     if (trace) KitSetTrace(WriteTraceLine, trace, cl.traceMask);
+    UseHeadlessSettings(cl);
 
     StartUp(g);
     const bool started = Started();
@@ -115,6 +118,7 @@ int RunRecording(Game& g, const CommandLine& cl) {
     options.start = cl.now;
     RecordingBackend recorder(window.get(), options);
     KitUseBackend(&recorder);
+    UseKeptSettings(cl);
 
     StartUp(g);
     if (!Started()) {

@@ -27,5 +27,5 @@ int main(int argc, char** argv) {
         case RunMode::RecordKeys: return RunRecording(g_game, cl);
         case RunMode::Window: break;
     }
-    return RunWindow(g_game);
+    return RunWindow(g_game, cl);
 }
