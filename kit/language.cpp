@@ -26,7 +26,7 @@ constexpr TranslatedText kTable[] = {
     {"記録更新中!! +%.2fm", "NEW RECORD!! +%.2fm"},
     {"不動回避戦略と判断されたため速度制限", "Speed limited for immovable evasion"},
     {"解除", "FREE"},
-    {"最終飛行距離：%.2fm", "Final distance: %.2fm"},
+    {"最終飛行距離：%.2fm", "Distance: %.2fm"},
     // Mode select.
     {"最高記録：%04d/%02d/%02d %02d:%02d:%02d %d回目 　%d回プレイ",
      "Best: %04d/%02d/%02d %02d:%02d:%02d  play %d of %d"},
@@ -34,9 +34,9 @@ constexpr TranslatedText kTable[] = {
     {"ActionRoll MD:%d : 最高:%.2fm", "ActionRoll MD:%d : Best:%.2fm"},
     {"DIF Lv.%d MD:%d : 最高:%.2fm", "DIF Lv.%d MD:%d : Best:%.2fm"},
     {"合計最高距離/全合計距離 : %.2fm/%.2fm %04d/%02d/%02d %02d:%02d:%02d",
-     "Sum of bests/All : %.2fm/%.2fm %04d/%02d/%02d %02d:%02d:%02d"},
+     "Sum of bests/Total : %.2fm/%.2fm %04d/%02d/%02d %02d:%02d:%02d"},
     {"↑↓・・・モード変更 ←→・・・MD変更 Enterキー・・・プレイ Space・・・グラフ",
-     "↑↓: mode    ←→: MD    Enter: play    Space: graph"},
+     "Up/Down: choose mode    Left/Right: MD    Enter: play    Space: graph"},
     // Distance graph.
     {"%lld回目", "Play %lld"},
     {"最高飛行距離:%.2fm", "Best distance: %.2fm"},
@@ -49,7 +49,7 @@ constexpr TranslatedText kTable[] = {
     {"最高距離 : %.2fm ROLLPLAYMODE MD:%d %04d/%02d/%02d %02d:%02d:%02d 幅:%.0f",
      "Best : %.2fm ROLLPLAYMODE MD:%d %04d/%02d/%02d %02d:%02d:%02d Width:%.0f"},
     {"←→・・・回数変更 マウスホイール:グラフ幅変更 BackSpaceキー・・・戻る",
-     "←→: choose play    Mouse wheel: graph width    BackSpace: back"},
+     "Left/Right: choose play    Mouse wheel: graph width    BackSpace: back"},
 };
 
 struct LatinFace {
