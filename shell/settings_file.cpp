@@ -84,21 +84,30 @@ bool ParseLanguage(const char* v, Language& out) {
     return false;
 }
 
+// A key's value, or its default when the value is bad.
+template <typename T>
+bool Set(T& field, T fallback, const char* value, bool (*parse)(const char*, T&)) {
+    if (parse(value, field)) return true;
+    field = fallback;
+    return false;
+}
+
 // libinih's handler: 1 always, as a bad value is not a damaged file.
 int OnValue(void* user, const char* section, const char* name, const char* value) {
     ParseContext& c = *static_cast<ParseContext*>(user);
     PlayerSettings& s = c.settings;
+    const PlayerSettings d;
     auto is = [&](const char* sec, const char* key) {
         return strcasecmp(section, sec) == 0 && strcasecmp(name, key) == 0;
     };
     bool ok = true;
-    if (is("sound", "volume")) ok = ParseVolume(value, s.volumePercent);
-    else if (is("sound", "mute")) ok = ParseBool(value, s.muted);
-    else if (is("sound", "music")) ok = ParseBool(value, s.music);
-    else if (is("window", "scale")) ok = ParseScale(value, s.windowScale);
-    else if (is("window", "fullscreen")) ok = ParseBool(value, s.fullscreen);
-    else if (is("window", "whole_number_scaling")) ok = ParseBool(value, s.wholeNumberScaling);
-    else if (is("game", "language")) ok = ParseLanguage(value, s.language);
+    if (is("sound", "volume")) ok = Set(s.volumePercent, d.volumePercent, value, ParseVolume);
+    else if (is("sound", "mute")) ok = Set(s.muted, d.muted, value, ParseBool);
+    else if (is("sound", "music")) ok = Set(s.music, d.music, value, ParseBool);
+    else if (is("window", "scale")) ok = Set(s.windowScale, d.windowScale, value, ParseScale);
+    else if (is("window", "fullscreen")) ok = Set(s.fullscreen, d.fullscreen, value, ParseBool);
+    else if (is("window", "whole_number_scaling")) ok = Set(s.wholeNumberScaling, d.wholeNumberScaling, value, ParseBool);
+    else if (is("game", "language")) ok = Set(s.language, d.language, value, ParseLanguage);
     else {
         c.notes.add(std::string("unknown setting [") + section + "] " + name);
         return 1;
