@@ -59,6 +59,7 @@ int RunWindow(Game& g, const CommandLine& cl) {
         KitEnd();
         return kExitCannotStart;
     }
+    TellKeptSettingsNote();
     FrameLoop(g);
     KitEnd();
     return 0;
@@ -127,6 +128,7 @@ int RunRecording(Game& g, const CommandLine& cl) {
         if (!existed) std::remove(path);
         return kExitCannotStart;
     }
+    TellKeptSettingsNote();
     FrameLoop(g);
     KitEnd();
     KitUseBackend(nullptr);

@@ -14,6 +14,7 @@ struct Kept {
     bool languageFromCommandLine = false;
     Language commandLineLanguage = Language::Japanese;
     Language fileLanguage = Language::Japanese;
+    std::string loadNote;
 } g_kept;
 
 void Note(const std::string& note) {
@@ -36,9 +37,7 @@ void SaveChanged(const PlayerSettings& changed, void* context) {
 void UseKeptSettings(const CommandLine& cl) {
     g_kept = Kept{};
     g_kept.path = SettingsFilePath();
-    std::string note;
-    PlayerSettings settings = LoadSettingsFile(g_kept.path, note);
-    Note(note);
+    PlayerSettings settings = LoadSettingsFile(g_kept.path, g_kept.loadNote);
     g_kept.fileLanguage = settings.language;
     if (cl.hasLanguage) {
         g_kept.languageFromCommandLine = true;
@@ -47,6 +46,11 @@ void UseKeptSettings(const CommandLine& cl) {
     }
     KitApplySettings(settings);
     KitOnSettingsChanged(SaveChanged, &g_kept);
+}
+
+void TellKeptSettingsNote() {
+    Note(g_kept.loadNote);
+    g_kept.loadNote.clear();
 }
 
 void UseHeadlessSettings(const CommandLine& cl) {

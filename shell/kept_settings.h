@@ -9,5 +9,8 @@
 // for this start), put in force before the kit starts; every change the
 // player then makes in the window is saved back to the file.
 void UseKeptSettings(const CommandLine& cl);
+// Tells what was wrong with the settings file, once the window game has
+// started (a game that cannot start says only why).
+void TellKeptSettingsNote();
 // Headless run: the defaults, with only what the command line asks for.
 void UseHeadlessSettings(const CommandLine& cl);

@@ -324,20 +324,29 @@ TEST(SettingsCommandLine, LangTakesEnOrJaInEveryMode) {
     }
 }
 
-// A damaged settings file never stops the window game from starting: the
-// note comes first, then the game goes on (here to its missing display).
-TEST(SettingsCommandLine, ADamagedFileIsOneNoteAtStart) {
-    TempWorkFolder folder(false);
-    fs::create_directories(folder.path() + "/cfg/torvel");
-    WriteTextFile("cfg/torvel/settings.ini", "[sound\n");
-    EnvScope xdg("XDG_CONFIG_HOME", (folder.path() + "/cfg").c_str());
+// A damaged settings file never stops the window game: the defaults are in
+// force and one note says why, told once the game runs; a game that cannot
+// start at all says only that.
+TEST_F(KeptSettingsTest, ADamagedFileGivesTheDefaultsAndOneNoteOnceStarted) {
+    fs::create_directories(folder.path() + "/torvel");
+    WriteTextFile("torvel/settings.ini", "[sound]\nvolume = 30\n[window\n");
+    UseKeptSettings(Lang(nullptr));
+    EXPECT_TRUE(Same(KitCurrentSettings(), PlayerSettings{}));
+    testing::internal::CaptureStderr();
+    TellKeptSettingsNote();
+    TellKeptSettingsNote();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.rfind("torvel: settings: ", 0), 0u) << err;
+    EXPECT_NE(err.find("line 3 is damaged"), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+
     EnvScope display("DISPLAY", nullptr);
     EnvScope wayland("WAYLAND_DISPLAY", nullptr);
-    EnvScope driver("SDL_VIDEODRIVER", nullptr);
+    EnvScope driver("SDL_VIDEODRIVER", "dummy");
     const ProcessResult r = RunTorvel({});
-    const std::string first = r.err.substr(0, r.err.find('\n'));
-    EXPECT_NE(first.find("torvel: settings: "), std::string::npos) << r.err;
-    EXPECT_NE(first.find("line 1 is damaged"), std::string::npos) << r.err;
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err.rfind("torvel: cannot start: ", 0), 0u) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
 }
 
 }  // namespace
