@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "kit/data_folder.h"
 #include "kit/font.h"
 #include "kit/kit_internal.h"
 #include "kit/language.h"
@@ -71,7 +72,7 @@ constexpr const char* kIconFile = "data/icon.png";
 void SetIconFromFile(KitState& k) {
     if (k.config.iconResource != kIconResource) return;
     Image icon;
-    if (LoadPngImage(kIconFile, icon)) k.backend->setIcon(icon.pixels.data(), icon.width, icon.height);
+    if (LoadPngImage(KitDataPath(kIconFile).c_str(), icon)) k.backend->setIcon(icon.pixels.data(), icon.width, icon.height);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "kit/data_folder.h"
 #include "kit/font.h"
 #include "kit/kit_internal.h"
 #include "kit/language.h"
@@ -41,7 +42,7 @@ int LoadImage(const char* path, int flags) {
     (void)flags;
     KitState& k = Kit();
     Image img;
-    if (!path || !LoadPngImage(path, img)) return -1;
+    if (!path || !LoadPngImage(KitDataPath(path).c_str(), img)) return -1;
     k.images.push_back(std::move(img));
     k.imagePaths.emplace_back(path);
     return int(k.images.size()) - 1;

@@ -8,12 +8,14 @@ const char kUsage[] =
     "usage: torvel [--lang en|ja] [--record-keys FILE [--seed S] [--now \"YYYY-MM-DD hh:mm:ss\"]]\n"
     "       torvel --headless --frames N [--keys FILE] [--seed S] [--now \"YYYY-MM-DD hh:mm:ss\"]\n"
     "              [--trace FILE] [--trace-only NAME,NAME,...] [--lang en|ja]\n"
+    "       torvel --where\n"
     "       torvel --help\n";
 
 const char kHelp[] =
     "\n"
     "Without options the game opens its window and plays.\n"
     "\n"
+    "  --where             print the folders and files the game uses, then exit\n"
     "  --record-keys FILE  play in the window and, when it is closed, write every key\n"
     "                      held and every wheel turn by frame to FILE, headed by the\n"
     "                      options that replay it (seed, start time, frame count)\n"
@@ -175,6 +177,11 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& out, std::
             out = cl;
             return true;
         }
+    if (argc == 2 && std::strcmp(argv[1], "--where") == 0) {
+        cl.mode = RunMode::Where;
+        out = cl;
+        return true;
+    }
 
     bool headless = false;
     bool seen[OptCount] = {};

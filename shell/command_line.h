@@ -9,9 +9,10 @@
 #include "kit/player_settings.h"
 #include "kit/trace.h"
 
-enum class RunMode { Window, RecordKeys, Headless, Help };
+enum class RunMode { Window, RecordKeys, Headless, Help, Where };
 
 constexpr int kExitBadArguments = 2;
+constexpr int kExitCannotStart = 1;
 constexpr long kMaxHeadlessFrames = 1000000000;
 
 struct CommandLine {

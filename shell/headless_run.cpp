@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr int kExitCannotStart = 1;
 // A busy flight traces thousands of lines per frame: write them in big blocks.
 constexpr size_t kTraceBufferSize = 1 << 20;
 

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <strings.h>
 
+#include "shell/home_folder.h"
+
 namespace {
 
 constexpr const char* kFolderName = "torvel";
@@ -182,9 +184,9 @@ std::string SettingsFilePath() {
     if (xdg && xdg[0] == '/') {
         base = xdg;
     } else {
-        const char* home = std::getenv("HOME");
-        if (!home || !home[0]) return "";
-        base = std::string(home) + kDefaultConfigFolder;
+        const std::string home = UserHome();
+        if (home.empty()) return "";
+        base = home + kDefaultConfigFolder;
     }
     return base + "/" + kFolderName + "/" + kFileName;
 }

@@ -20,8 +20,8 @@
 
 #include "kit/player_settings.h"
 
-// $XDG_CONFIG_HOME/torvel/settings.ini, else $HOME/.config/torvel/settings.ini;
-// "" when the environment names no folder.
+// $XDG_CONFIG_HOME/torvel/settings.ini, else ~/.config/torvel/settings.ini
+// (the home from $HOME or the password database); "" when there is none.
 std::string SettingsFilePath();
 
 // Reads settings from INI text of size bytes (no terminator needed; a NUL

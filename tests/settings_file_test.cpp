@@ -2,9 +2,11 @@
 // for bad values, a round trip of every setting, atomic saving, where the
 // file lives, and --lang over the file for one start without being saved.
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -216,12 +218,14 @@ TEST(SettingsFile, ItLivesInTheUsersConfigFolder) {
         {nullptr, "/home/a", "/home/a/.config/torvel/settings.ini"},
         {"", "/home/a", "/home/a/.config/torvel/settings.ini"},
         {"relative/cfg", "/home/a", "/home/a/.config/torvel/settings.ini"},  // not absolute: ignored
-        {nullptr, nullptr, ""},
+        {nullptr, nullptr, nullptr},  // the password database's home
     };
+    const passwd* user = getpwuid(getuid());
+    ASSERT_NE(user, nullptr);
     for (const auto& c : cases) {
         EnvScope xdg("XDG_CONFIG_HOME", c.xdg);
         EnvScope home("HOME", c.home);
-        EXPECT_EQ(SettingsFilePath(), c.path);
+        EXPECT_EQ(SettingsFilePath(), c.path ? c.path : std::string(user->pw_dir) + "/.config/torvel/settings.ini");
     }
 }
 
@@ -229,7 +233,7 @@ TEST(SettingsFile, ItLivesInTheUsersConfigFolder) {
 
 class KeptSettingsTest : public ::testing::Test {
 protected:
-    TempWorkFolder folder{false};
+    TempWorkFolder folder;  // with data/, so the game gets as far as its window
     EnvScope xdg{"XDG_CONFIG_HOME", folder.path().c_str()};
     std::string path = folder.path() + "/torvel/settings.ini";
 

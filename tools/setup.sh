@@ -22,6 +22,8 @@ BUILD_PACKAGES=(g++ cmake make pkg-config libsdl2-dev libfreetype-dev libfontcon
 # The settings file's INI reader; Latin faces for the English texts.
 BUILD_PACKAGES+=(libinih-dev fonts-open-sans fonts-comfortaa)
 TEST_PACKAGES=(libgtest-dev libbenchmark-dev xvfb xdotool xauth x11-utils)
+# The validators of the installed desktop entry and AppStream metainfo.
+TEST_PACKAGES+=(desktop-file-utils appstream)
 
 build() {
     local tests="$1"
