@@ -1,7 +1,11 @@
 // The translation table, the language in force and the Latin twins of the
 // game's fonts. Lookups compare whole texts: the game passes each text as
 // one literal, so a format and its English form stand side by side here
-// and every conversion keeps its place (a test checks that).
+// and every conversion keeps its place (a test checks that). Our own table
+// rather than gettext: gettext picks the language from the system's locale
+// and reads compiled catalogues installed beside the program, while here
+// the language is the player's setting (switchable mid-game, fixed in
+// headless runs) and the texts are two dozen literals.
 #include "kit/language.h"
 
 #include <cstring>
@@ -55,9 +59,10 @@ constexpr TranslatedText kTable[] = {
 struct LatinFace {
     const char* face;
     const char* latin;
-    // A font's size is its line height. The Japanese stand-ins fill their
-    // line with the em; Latin faces leave room for accents, so this scales
-    // the line to give their letters the height the Japanese faces' have.
+    // A font's size is its line height. The Japanese stand-ins' line is one
+    // em; Open Sans's is 1.36 em, so its line is scaled to make its em, and
+    // so its letters, as tall as theirs. Comfortaa's capitals are tall
+    // enough at its own line.
     double lineScale;
 };
 
