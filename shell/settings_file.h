@@ -1,7 +1,8 @@
 // The player's settings kept between starts of the window game: a small INI
 // file in the user's config folder, read with libinih and written
 // atomically (a temporary file beside it, renamed over it), so a crash
-// while saving never leaves half a file.
+// while saving never leaves half a file. libinih only reads; the writing
+// is ours, a handful of fixed lines.
 //
 //   [sound]
 //   volume = 100          0..100 in steps of 10
