@@ -6,6 +6,7 @@
 #include "kit/data_folder.h"
 #include "kit/font.h"
 #include "kit/kit_internal.h"
+#include "kit/language.h"
 #include "kit/trace.h"
 
 namespace {
@@ -99,7 +100,7 @@ int SetKitLogEnabled(int enabled) {
 }
 
 int SetWindowCaption(const char* caption) {
-    Kit().config.caption = caption ? caption : "";
+    Kit().config.caption = caption ? TextInLanguage(caption) : "";
     return 0;
 }
 
@@ -156,6 +157,7 @@ int KitEnd() {
     }
     k.mixer.reset();
     FontShutdown();
+    LanguageForgetFonts();
     k.images.clear();
     k.imagePaths.clear();
     k.soundPaths.clear();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "kit/kit.h"
+#include "kit/player_settings.h"
 #include "kit/trace.h"
 
 enum class RunMode { Window, RecordKeys, Headless, Help, Where };
@@ -27,6 +28,9 @@ struct CommandLine {
     DateTime now{2026, 1, 1, 0, 0, 0};
     // Trace kinds kept (all unless --trace-only names some).
     unsigned traceMask = TRACE_ALL;
+    // --lang: the texts' language for this start only (any mode).
+    bool hasLanguage = false;
+    Language language = Language::Japanese;
 };
 
 // The usage lines printed with an argument error; the help adds the rest.

@@ -13,6 +13,7 @@
 #include "kit/recording_backend.h"
 #include "kit/trace.h"
 #include "kit/virtual_backend.h"
+#include "shell/kept_settings.h"
 #include "shell/shell.h"
 
 namespace {
@@ -51,12 +52,14 @@ bool CloseTrace(FILE* out) {
 
 }  // namespace
 
-int RunWindow(Game& g) {
+int RunWindow(Game& g, const CommandLine& cl) {
+    UseKeptSettings(cl);
     StartUp(g);
     if (!Started()) {
         KitEnd();
         return kExitCannotStart;
     }
+    TellKeptSettingsNote();
     FrameLoop(g);
     KitEnd();
     return 0;
@@ -88,6 +91,7 @@ int RunHeadless(Game& g, const CommandLine& cl) {
     backend.addScript(script);
     KitUseBackend(&backend);
     if (trace) KitSetTrace(WriteTraceLine, trace, cl.traceMask);
+    UseHeadlessSettings(cl);
 
     StartUp(g);
     const bool started = Started();
@@ -126,6 +130,7 @@ int RunRecording(Game& g, const CommandLine& cl) {
     options.start = cl.now;
     RecordingBackend recorder(window.get(), options);
     KitUseBackend(&recorder);
+    UseKeptSettings(cl);
 
     StartUp(g);
     if (!Started()) {
@@ -134,6 +139,7 @@ int RunRecording(Game& g, const CommandLine& cl) {
         if (!existed) std::remove(path);
         return kExitCannotStart;
     }
+    TellKeptSettingsNote();
     FrameLoop(g);
     KitEnd();
     KitUseBackend(nullptr);

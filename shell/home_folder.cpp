@@ -12,6 +12,7 @@
 #include "kit/kit.h"
 #include "shell/command_line.h"
 #include "shell/game.h"
+#include "shell/settings_file.h"
 
 namespace fs = std::filesystem;
 
@@ -43,13 +44,6 @@ std::string ExeFolder() {
     return ec ? std::string() : exe.parent_path().string();
 }
 
-std::string UserHome() {
-    const char* home = std::getenv("HOME");
-    if (home && *home) return home;
-    const passwd* entry = getpwuid(getuid());
-    return entry && entry->pw_dir ? entry->pw_dir : "";
-}
-
 // XDG_DATA_HOME counts only when it is an absolute path; otherwise the
 // default under the user's home.
 fs::path XdgDataHome(const HomeLayout& layout) {
@@ -64,6 +58,13 @@ int NoDataFound(const HomeFolders& folders) {
 }
 
 }  // namespace
+
+std::string UserHome() {
+    const char* home = std::getenv("HOME");
+    if (home && *home) return home;
+    const passwd* entry = getpwuid(getuid());
+    return entry && entry->pw_dir ? entry->pw_dir : "";
+}
 
 HomeLayout ThisProcessLayout() {
     HomeLayout layout;
@@ -147,5 +148,6 @@ int PrintWhere() {
     std::printf("data folder:       %s\n", folders.data.c_str());
     std::printf("record file:       %s\n", (home / kRecordFileName).c_str());
     std::printf("screenshot folder: %s\n", (home / kScreenshotFolder).c_str());
+    std::printf("settings file:     %s\n", SettingsFilePath().c_str());
     return 0;
 }

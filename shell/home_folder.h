@@ -31,6 +31,8 @@ struct HomeFolders {
 };
 
 HomeLayout ThisProcessLayout();
+// $HOME, or the password database's entry; "" when neither says.
+std::string UserHome();
 // Checks the folders only; creates nothing.
 HomeFolders ResolveHomeFolder(const HomeLayout& layout);
 // Creates an installed home folder and its screenshot folder when missing;

@@ -34,5 +34,5 @@ int main(int argc, char** argv) {
     KitSetAppId(kAppId);
     if (cl.mode == RunMode::Headless) return RunHeadless(g_game, cl);
     if (cl.mode == RunMode::RecordKeys) return RunRecording(g_game, cl);
-    return RunWindow(g_game);
+    return RunWindow(g_game, cl);
 }

@@ -97,18 +97,21 @@ protected:
         std::error_code ec;
         fs::remove_all(user(), ec);
         fs::remove_all(xdg(), ec);
+        fs::remove_all(config(), ec);
     }
 
     static fs::path prefix() { return *root_ / "prefix"; }
     static fs::path user() { return *root_ / "user"; }
     static fs::path xdg() { return *root_ / "xdg"; }
     static fs::path home() { return xdg() / "torvel"; }
+    static fs::path config() { return *root_ / "config"; }
     static std::string binary() { return (prefix() / "bin/torvel").string(); }
     static std::vector<EnvChange> PlayerEnv() {
-        static std::string userPath, xdgPath;
+        static std::string userPath, xdgPath, configPath;
         userPath = user().string();
         xdgPath = xdg().string();
-        return {{"HOME", userPath.c_str()}, {"XDG_DATA_HOME", xdgPath.c_str()}};
+        configPath = config().string();
+        return {{"HOME", userPath.c_str()}, {"XDG_DATA_HOME", xdgPath.c_str()}, {"XDG_CONFIG_HOME", configPath.c_str()}};
     }
 
     static fs::path* root_;
@@ -250,8 +253,10 @@ TEST_F(InstalledGame, WherePrintsTheFoldersWithoutMakingThem) {
     const std::string data = (prefix() / "bin/../share/torvel/data").lexically_normal().string();
     EXPECT_EQ(ReadFile(log), "home folder:       " + home().string() + "\n" + "data folder:       " + data + "\n" +
                                  "record file:       " + (home() / kRecordFileName).string() + "\n" +
-                                 "screenshot folder: " + (home() / kScreenshotFolder).string() + "\n");
+                                 "screenshot folder: " + (home() / kScreenshotFolder).string() + "\n" +
+                                 "settings file:     " + (config() / "torvel/settings.ini").string() + "\n");
     EXPECT_FALSE(fs::exists(xdg()));
+    EXPECT_FALSE(fs::exists(config()));
     EXPECT_TRUE(fs::is_empty(empty.path()));
 }
 
