@@ -5,20 +5,23 @@
 #include "kit/key_script.h"
 
 const char kUsage[] =
-    "usage: torvel [--record-keys FILE [--seed S] [--now \"YYYY-MM-DD hh:mm:ss\"]]\n"
+    "usage: torvel [--lang en|ja] [--record-keys FILE [--seed S] [--now \"YYYY-MM-DD hh:mm:ss\"]]\n"
     "       torvel --headless --frames N [--keys FILE] [--seed S] [--now \"YYYY-MM-DD hh:mm:ss\"]\n"
-    "              [--trace FILE] [--trace-only NAME,NAME,...]\n"
+    "              [--trace FILE] [--trace-only NAME,NAME,...] [--lang en|ja]\n"
+    "              [--audio-out FILE.wav]\n"
+    "       torvel --where\n"
     "       torvel --help\n";
 
 const char kHelp[] =
     "\n"
     "Without options the game opens its window and plays.\n"
     "\n"
+    "  --where             print the folders and files the game uses, then exit\n"
     "  --record-keys FILE  play in the window and, when it is closed, write every key\n"
     "                      held and every wheel turn by frame to FILE, headed by the\n"
     "                      options that replay it (seed, start time, frame count)\n"
-    "  --headless          run the game without window or sound, as fast as possible;\n"
-    "                      the clock advances 16666 microseconds per frame\n"
+    "  --headless          run the game without window or sound device, as fast as\n"
+    "                      possible; the clock advances 16666 microseconds per frame\n"
     "  --frames N          run N iterations of the frame loop, then exit 0\n"
     "  --keys FILE         keys to hold: lines 'FIRST LAST KEY' (frames inclusive, frame 1\n"
     "                      is the first) and 'FRAME WHEEL NOTCHES'; '#' starts a comment;\n"
@@ -26,21 +29,44 @@ const char kHelp[] =
     "                      UP LEFT RIGHT DOWN\n"
     "  --seed S            seed of the random numbers (default 1)\n"
     "  --now TIME          local date and time at frame 0 (default \"2026-01-01 00:00:00\")\n"
+    "  --lang en|ja        the game's texts in English or Japanese for this start; the\n"
+    "                      window game keeps its language in its settings file, the\n"
+    "                      headless run prints Japanese unless this says otherwise\n"
     "  --trace FILE        write one line per kit call, each starting with its frame\n"
     "                      number; '-' is standard output\n"
     "  --trace-only NAMES  keep only these kinds: Scene PlaySound StopSound SetSoundVolume\n"
     "                      SetSoundFrequency PrintTextWithFont PrintText DrawImage\n"
     "                      DrawImageRotated DrawImagePivotScaled DrawSegment DrawRect\n"
     "                      SetBlendMode SaveDrawScreen RecordFileWrite\n"
+    "  --audio-out FILE    mix every sound the game plays into a 48 kHz stereo WAV,\n"
+    "                      800 samples per frame: a sound started in frame N begins\n"
+    "                      at sample 800*N\n"
     "\n"
     "Bad arguments or a bad keys file exit with code 2 before anything runs.\n";
 
 namespace {
 
-enum OptionId { OptFrames, OptKeys, OptSeed, OptNow, OptTrace, OptTraceOnly, OptRecordKeys, OptCount };
+enum OptionId {
+    OptFrames,
+    OptKeys,
+    OptSeed,
+    OptNow,
+    OptTrace,
+    OptTraceOnly,
+    OptRecordKeys,
+    OptLang,
+    OptAudioOut,
+    OptCount
+};
 
-const char* const kOptionNames[OptCount] = {"--frames", "--keys",       "--seed",       "--now",
-                                            "--trace",  "--trace-only", "--record-keys"};
+const char* const kOptionNames[OptCount] = {"--frames",      "--keys", "--seed",     "--now", "--trace", "--trace-only",
+                                            "--record-keys", "--lang", "--audio-out"};
+
+struct LanguageName {
+    const char* name;
+    Language language;
+};
+constexpr LanguageName kLanguageNames[] = {{"en", Language::English}, {"ja", Language::Japanese}};
 
 int FindOption(const std::string& name) {
     for (int i = 0; i < OptCount; ++i)
@@ -107,6 +133,15 @@ bool ApplyOption(int id, const std::string& value, CommandLine& cl, std::string&
             cl.hasNow = true;
             return true;
         case OptTraceOnly: return ParseTraceKinds(value, cl.traceMask, error);
+        case OptLang:
+            for (const LanguageName& l : kLanguageNames)
+                if (value == l.name) {
+                    cl.language = l.language;
+                    cl.hasLanguage = true;
+                    return true;
+                }
+            error = "--lang needs en or ja, not '" + value + "'";
+            return false;
         default: break;
     }
     if (value.empty()) {
@@ -116,6 +151,7 @@ bool ApplyOption(int id, const std::string& value, CommandLine& cl, std::string&
     if (id == OptKeys) cl.keysFile = value;
     if (id == OptTrace) cl.traceFile = value;
     if (id == OptRecordKeys) cl.recordFile = value;
+    if (id == OptAudioOut) cl.audioFile = value;
     return true;
 }
 
@@ -130,7 +166,7 @@ bool CheckCombination(bool headless, const bool seen[OptCount], std::string& err
         error = "--headless needs --frames N";
         return false;
     }
-    for (int id : {OptFrames, OptKeys, OptTrace, OptTraceOnly})
+    for (int id : {OptFrames, OptKeys, OptTrace, OptTraceOnly, OptAudioOut})
         if (seen[id] && !headless) {
             error = std::string(kOptionNames[id]) + " needs --headless";
             return false;
@@ -157,6 +193,11 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& out, std::
             out = cl;
             return true;
         }
+    if (argc == 2 && std::strcmp(argv[1], "--where") == 0) {
+        cl.mode = RunMode::Where;
+        out = cl;
+        return true;
+    }
 
     bool headless = false;
     bool seen[OptCount] = {};

@@ -7,17 +7,18 @@
 #include <cstring>
 #include <memory>
 
+#include "kit/audio_capture.h"
 #include "kit/backend.h"
 #include "kit/key_script.h"
 #include "kit/recording_backend.h"
 #include "kit/trace.h"
 #include "kit/virtual_backend.h"
+#include "shell/kept_settings.h"
 #include "shell/record_keeping.h"
 #include "shell/shell.h"
 
 namespace {
 
-constexpr int kExitCannotStart = 1;
 // A busy flight traces thousands of lines per frame: write them in big blocks.
 constexpr size_t kTraceBufferSize = 1 << 20;
 
@@ -52,13 +53,15 @@ bool CloseTrace(FILE* out) {
 
 }  // namespace
 
-int RunWindow(Game& g) {
+int RunWindow(Game& g, const CommandLine& cl) {
     if (!ClaimRecordFile(kRecordFileName)) return kExitCannotStart;
+    UseKeptSettings(cl);
     StartUp(g);
     if (!Started()) {
         KitEnd();
         return kExitCannotStart;
     }
+    TellKeptSettingsNote();
     FrameLoop(g);
     KitEnd();
     return 0;
@@ -74,16 +77,24 @@ int RunHeadless(Game& g, const CommandLine& cl) {
     if (!ClaimRecordFile(kRecordFileName)) return kExitCannotStart;
     FILE* trace = nullptr;
     if (!cl.traceFile.empty() && !OpenTrace(cl.traceFile, trace)) return kExitBadArguments;
+    AudioCapture audio;
+    if (!cl.audioFile.empty() && !audio.open(cl.audioFile, error)) {
+        std::fprintf(stderr, "torvel: %s\n", error.c_str());
+        if (trace) CloseTrace(trace);
+        return kExitBadArguments;
+    }
 
     VirtualBackend::Options options;
     options.seed = cl.seed;
     options.start = cl.now;
     options.drawPixels = true;
     options.frameLimit = cl.frames;
+    if (!cl.audioFile.empty()) options.audio = &audio;
     VirtualBackend backend(options);
     backend.addScript(script);
     KitUseBackend(&backend);
     if (trace) KitSetTrace(WriteTraceLine, trace, cl.traceMask);
+    UseHeadlessSettings(cl);
 
     StartUp(g);
     const bool started = Started();
@@ -94,6 +105,10 @@ int RunHeadless(Game& g, const CommandLine& cl) {
     KitUseBackend(nullptr);
     if (trace && !CloseTrace(trace)) {
         std::fprintf(stderr, "torvel: writing the trace %s failed\n", cl.traceFile.c_str());
+        return kExitCannotStart;
+    }
+    if (!cl.audioFile.empty() && !audio.close()) {
+        std::fprintf(stderr, "torvel: writing the audio %s failed\n", cl.audioFile.c_str());
         return kExitCannotStart;
     }
     return started ? 0 : kExitCannotStart;
@@ -119,6 +134,7 @@ int RunRecording(Game& g, const CommandLine& cl) {
     options.start = cl.now;
     RecordingBackend recorder(window.get(), options);
     KitUseBackend(&recorder);
+    UseKeptSettings(cl);
 
     StartUp(g);
     if (!Started()) {
@@ -127,6 +143,7 @@ int RunRecording(Game& g, const CommandLine& cl) {
         if (!existed) std::remove(path);
         return kExitCannotStart;
     }
+    TellKeptSettingsNote();
     FrameLoop(g);
     KitEnd();
     KitUseBackend(nullptr);

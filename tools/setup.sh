@@ -19,9 +19,15 @@ need_packages() {
 
 BUILD_PACKAGES=(g++ cmake make pkg-config libsdl2-dev libfreetype-dev libfontconfig-dev libstb-dev
     fonts-motoya-l-maruberi fonts-ipaexfont-gothic fonts-inconsolata fonts-bebas-neue fonts-dejavu-core)
+# The settings file's INI reader; Latin faces for the English texts.
+BUILD_PACKAGES+=(libinih-dev fonts-open-sans fonts-comfortaa)
 # PNG screenshots beside the BMPs.
 BUILD_PACKAGES+=(libpng-dev)
 TEST_PACKAGES=(libgtest-dev libbenchmark-dev xvfb xdotool xauth x11-utils)
+# The loudness meter (tools/loudness.cpp) that measures the mixed replays.
+TEST_PACKAGES+=(libebur128-dev)
+# The validators of the installed desktop entry and AppStream metainfo.
+TEST_PACKAGES+=(desktop-file-utils appstream)
 
 build() {
     local tests="$1"
