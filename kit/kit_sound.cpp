@@ -28,7 +28,7 @@ int LoadSound(const char* path, int voices, int unused) {
     KitState& k = Kit();
     if (!k.mixer || !path) return -1;
     SoundData data;
-    if (!LoadWav(KitDataPath(path).c_str(), data)) return -1;
+    if (!LoadGameSound(KitDataPath(path).c_str(), data)) return -1;
     int index;
     {
         AudioLock lock;

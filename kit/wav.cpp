@@ -143,13 +143,6 @@ bool LoadWav(const char* path, SoundData& out) {
     if (!path) return false;
     FILE* f = fopen(path, "rb");
     if (!f) return false;
-    double seconds = 0;
-    if (DeclaredSeconds(f, seconds) && seconds > kMaxSoundSeconds) {
-        fprintf(stderr, "torvel: %s lasts %.0f seconds, more than the %.0f a sound may last; not loaded\n", path,
-                seconds, kMaxSoundSeconds);
-        fclose(f);
-        return false;
-    }
     std::vector<uint8_t> bytes;
     bool ok = fseek(f, 0, SEEK_END) == 0;
     const long size = ok ? ftell(f) : -1;
@@ -160,4 +153,19 @@ bool LoadWav(const char* path, SoundData& out) {
     }
     fclose(f);
     return ok && ParseWav(bytes.data(), bytes.size(), out);
+}
+
+bool LoadGameSound(const char* path, SoundData& out) {
+    if (!path) return false;
+    FILE* f = fopen(path, "rb");
+    if (!f) return false;
+    double seconds = 0;
+    const bool tooLong = DeclaredSeconds(f, seconds) && seconds > kMaxSoundSeconds;
+    fclose(f);
+    if (tooLong) {
+        fprintf(stderr, "torvel: %s lasts %.0f seconds, more than the %.0f a sound may last; not loaded\n", path,
+                seconds, kMaxSoundSeconds);
+        return false;
+    }
+    return LoadWav(path, out);
 }

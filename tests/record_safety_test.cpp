@@ -475,7 +475,7 @@ TEST(RecordSafety, OversizedPicturesAndSoundsAreRefusedFromTheirHeaders) {
          },
          [](const char* path) {
              SoundData sound;
-             return LoadWav(path, sound);
+             return LoadGameSound(path, sound);
          },
          "lasts 600 seconds"},
     };

@@ -7,7 +7,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     EnterFuzzFolder();
     WriteFuzzFile("sound.wav", data, size);
     SoundData fromFile, fromBytes;
-    const bool loaded = LoadWav("sound.wav", fromFile);
+    const bool loaded = LoadGameSound("sound.wav", fromFile);
     const bool parsed = ParseWav(data, size, fromBytes);
     // The header check may refuse what the parser takes, never the reverse.
     if (loaded && (!parsed || fromFile.samples != fromBytes.samples)) __builtin_trap();
