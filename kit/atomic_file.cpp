@@ -1,9 +1,11 @@
 #include "kit/atomic_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -11,6 +13,19 @@
 #include <cstring>
 
 namespace {
+
+constexpr const char* kTempMark = ".saving-";
+constexpr size_t kUniqueLength = 6;  // the letters mkstemp fills in
+
+bool IsTemporaryName(const char* name) {
+    const size_t length = strlen(name), mark = strlen(kTempMark);
+    if (length <= mark + kUniqueLength) return false;
+    const char* unique = name + length - kUniqueLength;
+    if (strncmp(unique - mark, kTempMark, mark) != 0) return false;
+    for (size_t i = 0; i < kUniqueLength; ++i)
+        if (!isalnum(static_cast<unsigned char>(unique[i]))) return false;
+    return true;
+}
 
 // Flushes the folder of path, so a rename in it survives a power cut. Some
 // file systems cannot flush folders; that is no failure.
@@ -52,7 +67,7 @@ bool WriteWhole(int fd, const void* bytes, size_t size) {
 }
 
 int AtomicFileBegin(const char* target, mode_t mode, char* temp, size_t tempSize) {
-    if (snprintf(temp, tempSize, "%s.XXXXXX", target) >= int(tempSize)) {
+    if (snprintf(temp, tempSize, "%s%sXXXXXX", target, kTempMark) >= int(tempSize)) {
         errno = ENAMETOOLONG;
         return -1;
     }
@@ -77,6 +92,19 @@ bool AtomicFileCommit(int fd, const char* temp, const char* target) {
         return false;
     }
     return SyncFolderOf(target);
+}
+
+void AtomicFileSweep(const char* folder) {
+    DIR* dir = opendir(folder);
+    if (!dir) return;
+    const int fd = dirfd(dir);
+    while (const dirent* e = readdir(dir)) {
+        struct stat st;
+        if (IsTemporaryName(e->d_name) && fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(st.st_mode))
+            unlinkat(fd, e->d_name, 0);
+    }
+    closedir(dir);
 }
 
 void AtomicFileDiscard(int fd, const char* temp) {

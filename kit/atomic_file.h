@@ -8,13 +8,17 @@
 
 #include <cstddef>
 
-// Creates the temporary file for target (target + ".XXXXXX", made unique)
-// with the given permissions. The descriptor, or -1 with errno.
+// Creates the temporary file for target (target + ".saving-XXXXXX", made
+// unique) with the given permissions. The descriptor, or -1 with errno.
 int AtomicFileBegin(const char* target, mode_t mode, char* temp, size_t tempSize);
 // Flushes and closes fd, renames temp over target and flushes the folder.
 // On failure the temporary file is removed and errno tells why.
 bool AtomicFileCommit(int fd, const char* temp, const char* target);
 // Closes fd and removes the temporary file, keeping errno.
 void AtomicFileDiscard(int fd, const char* temp);
+// Removes the temporary files a killed save left in folder (names ending in
+// ".saving-" and six letters or digits). Only for a folder no other save
+// can be writing to: the caller holds the records' lock.
+void AtomicFileSweep(const char* folder);
 // Writes all of the bytes (retrying short writes); false with errno.
 bool WriteWhole(int fd, const void* bytes, size_t size);

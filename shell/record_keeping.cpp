@@ -3,8 +3,10 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <unistd.h>
 
+#include "kit/atomic_file.h"
 #include "records/record_lock.h"
 #include "shell/save_report.h"
 #include "shell/shell.h"
@@ -21,7 +23,9 @@ struct RecordKeeping {
 }  // namespace
 
 bool ClaimRecordFile(const char* name) {
-    if (RecordLockTake(g_keeping.lock, name) == RECORD_LOCK_IN_USE) {
+    const RecordLockResult lock = RecordLockTake(g_keeping.lock, name);
+    const bool held = lock == RECORD_LOCK_HELD;
+    if (lock == RECORD_LOCK_IN_USE) {
         char cwd[PATH_MAX];
         std::fprintf(stderr,
                      "torvel: the records %s in %s are in use by another game; close that game, then start again\n",
@@ -36,6 +40,17 @@ bool ClaimRecordFile(const char* name) {
         std::fprintf(stderr, "%s\n", why);
         ReleaseRecordFile();
         return false;
+    }
+    // With the records ours, whatever a killed game left half-written beside
+    // them or among the screenshots can go.
+    if (held) {
+        char target[PATH_MAX];
+        if (RecordFileTarget(name, target, sizeof target)) {
+            char* slash = std::strrchr(target, '/');
+            if (slash) *slash = 0;
+            AtomicFileSweep(slash ? target : ".");
+        }
+        AtomicFileSweep(kScreenshotFolder);
     }
     return true;
 }

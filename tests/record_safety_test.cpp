@@ -245,29 +245,33 @@ TEST(RecordSafety, ASecondGameOnTheSameRecordsIsRefused) {
     EXPECT_TRUE(folder.read(kRecords) == PatternRecords(3));
 }
 
-// Every picture under a final name is whole; temporary files (a kill can
-// leave those) are counted and removed.
-int CheckPicturesWhole(const std::string& folder, int& pictures) {
-    int temporaries = 0;
-    if (!fs::exists(folder)) return 0;
+bool IsTemporary(const fs::path& p) { return p.filename().string().find(".saving-") != std::string::npos; }
+
+// Every picture under a final name is whole (and is removed once checked);
+// temporary files a kill left are kept for the next game to clear.
+void CheckPicturesWhole(const std::string& folder, int& pictures) {
+    if (!fs::exists(folder)) return;
     for (const auto& e : fs::directory_iterator(folder)) {
         const std::string name = e.path().string();
         const std::string ext = e.path().extension().string();
+        if (IsTemporary(e.path())) continue;
         if (ext == ".bmp") {
             EXPECT_EQ(fs::file_size(e.path()), kBmpBytes) << name;
-            ++pictures;
-        } else if (ext == ".png") {
+        } else {
             int w = 0, h = 0, n = 0;
             unsigned char* pixels = stbi_load(name.c_str(), &w, &h, &n, 3);
             EXPECT_TRUE(pixels && w == 700 && h == 550) << name << " is torn";
             stbi_image_free(pixels);
-            ++pictures;
-        } else {
-            ++temporaries;
         }
+        ++pictures;
         fs::remove(e.path());
     }
-    return temporaries;
+}
+
+int TemporaryFiles(const std::string& folder) {
+    int count = 0;
+    for (const auto& e : fs::recursive_directory_iterator(folder)) count += IsTemporary(e.path());
+    return count;
 }
 
 int KillRounds() {
@@ -289,7 +293,7 @@ TEST(RecordSafety, KillsAtRandomMomentsNeverLoseARecord) {
     std::mt19937 random(std::random_device{}());
     const std::string errFile = folder.path() + ".err";
     int32_t lastCount = 0;
-    int pictures = 0, temporaries = 0;
+    int pictures = 0;
     const int rounds = KillRounds();
     for (int round = 0; round < rounds; ++round) {
         const std::vector<std::string> args{"--headless", "--frames", "4000", "--keys", "keys.txt"};
@@ -309,10 +313,18 @@ TEST(RecordSafety, KillsAtRandomMomentsNeverLoseARecord) {
         ASSERT_TRUE(bytes == PatternRecords(count)) << "mixed records in round " << round;
         ASSERT_GE(count, lastCount) << "round " << round;
         lastCount = count;
-        temporaries += CheckPicturesWhole(folder.path() + "/スクリーンショット", pictures);
+        CheckPicturesWhole(folder.path() + "/スクリーンショット", pictures);
     }
+    // The next game clears what the kills left half-written.
+    const int temporaries = TemporaryFiles(folder.path());
+    // Files of the player's that only look alike stay.
+    const char* kLookAlikes[] = {"最終飛行距離データ.torvel.backup", "notes.saving-1", "notes.saving-a.b.c"};
+    for (const char* name : kLookAlikes) Write(name, "mine");
+    EXPECT_EQ(WaitFor(StartGame({"--headless", "--frames", "2"}, errFile)), 0) << Read(errFile);
+    EXPECT_EQ(TemporaryFiles(folder.path()), 2);
+    for (const char* name : kLookAlikes) EXPECT_TRUE(folder.exists(name)) << name;
     std::remove(errFile.c_str());
-    std::printf("[ kill loop ] %d rounds, %d saves, %d whole pictures, %d temporary files left by kills\n", rounds,
+    std::printf("[ kill loop ] %d rounds, %d saves, %d whole pictures, %d temporary files left by kills and cleared\n", rounds,
                 lastCount, pictures, temporaries);
 }
 
