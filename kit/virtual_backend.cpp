@@ -29,6 +29,7 @@ bool VirtualBackend::open(const KitConfig& config, std::string& error) {
     pendingWheel_ = 0;
     closeRequested_ = false;
     heldFrame_ = -1;
+    heldShows_ = 0;
     return true;
 }
 
@@ -36,6 +37,17 @@ int VirtualBackend::present(const uint32_t* pixels, int width, int height) {
     (void)pixels, (void)width, (void)height;
     ++frame_;
     return 0;
+}
+
+int VirtualBackend::waitHeld(bool& redraw) {
+    ++frame_;
+    redraw = true;
+    return pump();
+}
+
+void VirtualBackend::showHeld(const uint32_t* pixels, int width, int height) {
+    (void)pixels, (void)width, (void)height;
+    ++heldShows_;
 }
 
 int VirtualBackend::pump() {

@@ -36,6 +36,8 @@ public:
     void requestClose() { closeRequested_ = true; }
 
     long frame() const { return frame_; }
+    // Pictures shown while the game was held (one per held frame).
+    long heldShows() const { return heldShows_; }
     const KitConfig& config() const { return config_; }
 
     bool open(const KitConfig& config, std::string& error) override;
@@ -49,6 +51,10 @@ public:
     DateTime localTime() override;
     uint64_t randomSeed() override { return options_.seed; }
     bool drawsPixels() override { return options_.drawPixels; }
+    // A held frame passes like any other for the keys file, so a pause
+    // key later in the file can end the hold.
+    int waitHeld(bool& redraw) override;
+    void showHeld(const uint32_t* pixels, int width, int height) override;
 
 private:
     static constexpr int kCodeCount = 256;
@@ -66,6 +72,7 @@ private:
     int64_t sleptMicros_ = 0;
     double pendingWheel_ = 0;
     bool closeRequested_ = false;
+    long heldShows_ = 0;
 };
 
 // Adds seconds to a date-time, calendar-correct (no time zone involved).
