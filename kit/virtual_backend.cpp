@@ -30,6 +30,7 @@ bool VirtualBackend::open(const KitConfig& config, std::string& error) {
     closeRequested_ = false;
     heldFrame_ = -1;
     heldShows_ = 0;
+    heldFrames_ = 0;
     return true;
 }
 
@@ -41,6 +42,7 @@ int VirtualBackend::present(const uint32_t* pixels, int width, int height) {
 
 int VirtualBackend::waitHeld(bool& redraw) {
     ++frame_;
+    ++heldFrames_;
     redraw = true;
     return pump();
 }

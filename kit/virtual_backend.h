@@ -46,7 +46,8 @@ public:
     int pump() override;
     bool keyDown(int scanCode) override;
     double takeWheel() override;
-    int64_t nowMicros() override { return int64_t(frame_) * kFrameMicros + sleptMicros_; }
+    // Held frames take no time: the game's clock and date stand still.
+    int64_t nowMicros() override { return int64_t(frame_ - heldFrames_) * kFrameMicros + sleptMicros_; }
     void sleepMicros(int64_t us) override { sleptMicros_ += us; }
     DateTime localTime() override;
     uint64_t randomSeed() override { return options_.seed; }
@@ -73,6 +74,7 @@ private:
     double pendingWheel_ = 0;
     bool closeRequested_ = false;
     long heldShows_ = 0;
+    long heldFrames_ = 0;
 };
 
 // Adds seconds to a date-time, calendar-correct (no time zone involved).
