@@ -3,6 +3,7 @@
 // keyboard, gamepad and wheel input, the clock, and the sound device that
 // pulls samples from the mixer.
 #include <SDL.h>
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -76,8 +77,8 @@ void SleepUntilNanos(int64_t when) {
 // player's business; the game says what matters in one line of its own.
 void QuietLog(void*, int, SDL_LogPriority, const char*) {}
 
-// Runs f with standard error pointed at /dev/null: the sound libraries
-// print straight to it when no device answers.
+// Runs f with standard error pointed at /dev/null: the sound and display
+// libraries print straight to it when they find no device.
 template <typename F>
 void WithoutStderr(F f) {
     fflush(stderr);
@@ -90,6 +91,28 @@ void WithoutStderr(F f) {
         close(saved);
     }
     if (null) fclose(null);
+}
+
+// When the X server goes away, Xlib calls this and would otherwise print
+// its own lines and exit, or leave SDL spinning on a dead connection; the
+// game ends at once with one line of its own. Xlib is found at run time:
+// SDL loads it, the kit does not link against it.
+constexpr char kDisplayLost[] = "torvel: the display went away; the game ends\n";
+int DisplayLost(void*) {
+    ssize_t ignored = write(STDERR_FILENO, kDisplayLost, sizeof kDisplayLost - 1);
+    (void)ignored;
+    _exit(1);
+}
+
+using XIOHandler = int (*)(void*);
+using SetXIOHandler = XIOHandler (*)(XIOHandler);
+
+SetXIOHandler FindSetXIOHandler() {
+    void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (!x11) return nullptr;
+    auto set = reinterpret_cast<SetXIOHandler>(dlsym(x11, "XSetIOErrorHandler"));
+    dlclose(x11);  // still loaded: SDL holds it
+    return set;
 }
 
 std::string ConfigFolder() {
@@ -110,9 +133,11 @@ public:
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         // A small window has no business switching off the desktop's compositor.
         SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(error, kNoDisplay);
-        videoUp_ = true;
+        // The display libraries also print when they find no display.
+        WithoutStderr([&] { videoUp_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0; });
+        if (!videoUp_) return fail(error, kNoDisplay);
         if (!RealDisplay()) return fail(error, kNoDisplay);
+        if (SetXIOHandler set = FindSetXIOHandler()) previousXIOHandler_ = set(DisplayLost), xioHandlerSet_ = true;
         width_ = config.width;
         height_ = config.height;
         window_ = SDL_CreateWindow(config.caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -125,7 +150,7 @@ public:
         openAudio(true);
         period_ = kNanosPerSecond / (config.refreshHz > 0 ? config.refreshHz : kDefaultRefreshHz);
         nextFrame_ = 0;
-        closed_ = minimised_ = hidden_ = held_ = false;
+        closed_ = minimised_ = hidden_ = held_ = fullscreen_ = false;
         focused_ = true;
         appliedScale_ = -1;
         return true;
@@ -143,6 +168,9 @@ public:
         padsUp_ = false;
         if (window_) SDL_DestroyWindow(window_);
         window_ = nullptr;
+        if (xioHandlerSet_)
+            if (SetXIOHandler set = FindSetXIOHandler()) set(previousXIOHandler_);
+        xioHandlerSet_ = false;
         if (videoUp_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
         videoUp_ = false;
         mixer_ = nullptr;
@@ -193,9 +221,7 @@ public:
     void applyWindowSettings(const PlayerSettings& s) override {
         wholeNumber_ = s.wholeNumberScaling;
         if (!window_) return;
-        const bool fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-        if (s.fullscreen != fullscreen)
-            SDL_SetWindowFullscreen(window_, s.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        if (s.fullscreen != fullscreen_) setFullscreen(s.fullscreen);
         // A chosen scale sizes the window once, when it is chosen; "fit"
         // leaves the window as the player drags it.
         if (s.windowScale != appliedScale_ && !s.fullscreen) {
@@ -209,6 +235,33 @@ public:
     }
 
     bool keyDown(int code) override { return input_.keyDown(code); }
+
+    // Borderless fullscreen by hand: a window without border covering its
+    // display, put back to the same size and place afterwards. It needs
+    // nothing of the window manager, so it works under any, or none.
+    void setFullscreen(bool on) {
+        if (on) {
+            SDL_Rect bounds;
+            const int display = SDL_GetWindowDisplayIndex(window_);
+            if (display < 0 || SDL_GetDisplayBounds(display, &bounds) != 0) return;
+            SDL_GetWindowPosition(window_, &restoreX_, &restoreY_);
+            SDL_GetWindowSize(window_, &restoreW_, &restoreH_);
+            restoreMaximised_ = (SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED) != 0;
+            if (restoreMaximised_) SDL_RestoreWindow(window_);
+            SDL_SetWindowBordered(window_, SDL_FALSE);
+            SDL_SetWindowResizable(window_, SDL_FALSE);
+            SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+            SDL_SetWindowSize(window_, bounds.w, bounds.h);
+            SDL_RaiseWindow(window_);
+        } else {
+            SDL_SetWindowBordered(window_, SDL_TRUE);
+            SDL_SetWindowResizable(window_, SDL_TRUE);
+            SDL_SetWindowSize(window_, restoreW_, restoreH_);
+            SDL_SetWindowPosition(window_, restoreX_, restoreY_);
+            if (restoreMaximised_) SDL_MaximizeWindow(window_);
+        }
+        fullscreen_ = on;
+    }
     double takeWheel() override { return input_.takeWheel(); }
 
     int64_t nowMicros() override { return MonotonicNanos() / kNanosPerMicro; }
@@ -432,6 +485,8 @@ private:
     }
 
     SDL_Window* window_ = nullptr;
+    XIOHandler previousXIOHandler_ = nullptr;
+    bool xioHandlerSet_ = false;
     SDL_GameController* pads_[kMaxGamepads] = {};
     SdlInput input_;
     CpuScaler scaler_;
@@ -440,6 +495,9 @@ private:
     int width_ = 700, height_ = 550;
     bool wholeNumber_ = false;
     int appliedScale_ = -1;
+    bool fullscreen_ = false;
+    int restoreX_ = 0, restoreY_ = 0, restoreW_ = 0, restoreH_ = 0;
+    bool restoreMaximised_ = false;
     SDL_AudioDeviceID audio_ = 0;
     bool videoUp_ = false;
     bool audioUp_ = false;
