@@ -4,6 +4,7 @@
 // pulls samples from the mixer.
 #include <SDL.h>
 #include <dlfcn.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,9 +29,11 @@ namespace {
 constexpr int64_t kNanosPerSecond = 1000000000;
 constexpr int64_t kNanosPerMicro = 1000;
 // The frame wait sleeps once, to an absolute time this long before the
-// deadline (a wake-up comes late by up to a few tens of microseconds on a
-// quiet machine), then spins the rest.
-constexpr int64_t kSpinNanos = 250000;
+// deadline (with the timer slack cut to kTimerSlackNanos a wake-up comes
+// late by some tens of microseconds on a quiet machine), then spins the
+// rest: about 1 % of a core at 60 Hz.
+constexpr int64_t kSpinNanos = 150000;
+constexpr unsigned long kTimerSlackNanos = 1000;
 // More frames late than this and the pacing starts afresh instead of
 // rushing frames out to catch up.
 constexpr int64_t kResyncPeriods = 4;
@@ -149,6 +152,7 @@ public:
         openGamepads();
         openAudio(true);
         period_ = kNanosPerSecond / (config.refreshHz > 0 ? config.refreshHz : kDefaultRefreshHz);
+        prctl(PR_SET_TIMERSLACK, kTimerSlackNanos, 0, 0, 0);
         nextFrame_ = 0;
         closed_ = minimised_ = hidden_ = held_ = fullscreen_ = false;
         focused_ = true;
