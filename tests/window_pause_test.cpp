@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kit/key_script.h"
+#include "tests/alloc_counter.h"
 #include "kit/kit_internal.h"
 #include "kit/overlay.h"
 #include "kit/pause_menu.h"
@@ -130,7 +131,7 @@ protected:
         saved_ = KitCurrentSettings();
         VirtualBackend::Options options;
         options.drawPixels = true;
-        run_ = std::make_unique<GameRun>(options);
+        run_ = std::make_unique<GameRun>(options, 0u);  // no trace: its lines allocate
         KitOnSettingsChanged(&PauseRun::Changed, this);
         ASSERT_TRUE(run_->frames(kPauseAt - 1));
     }
@@ -211,6 +212,20 @@ TEST_F(PauseRun, MenuKeysChangeTheSettingsAndTellTheShell) {
     ASSERT_EQ(changes_.size(), 4u);
     EXPECT_EQ(changes_[0].volumePercent, start.volumePercent - 10);
     EXPECT_EQ(MasterGainFor(now), 0.0);  // muted
+}
+
+TEST_F(PauseRun, AHoldAllocatesNothingOnceTheMenuHasBeenShown) {
+    tap(KEY_ESCAPE, 1);
+    tap(KEY_ESCAPE, 4);
+    ASSERT_TRUE(run_->frames(5));  // the first pause builds the menu's glyphs
+    tap(KEY_ESCAPE, 1);
+    tap(KEY_DOWN, 3);
+    tap(KEY_UP, 5);
+    tap(KEY_ESCAPE, 20);
+    const uint64_t before = AllocationCount();
+    ASSERT_TRUE(run_->frames(2));
+    EXPECT_EQ(AllocationCount() - before, 0u);
+    EXPECT_GE(run_->backend().heldShows(), 3 + 19);
 }
 
 TEST_F(PauseRun, QuitEndsTheLoopAsClosingTheWindowDoes) {
