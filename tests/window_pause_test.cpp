@@ -13,6 +13,7 @@
 #include "kit/kit_internal.h"
 #include "kit/overlay.h"
 #include "kit/pause_menu.h"
+#include "kit/recording_backend.h"
 #include "kit/player_settings.h"
 #include "tests/game_fixture.h"
 #include "tests/headless_process.h"
@@ -302,4 +303,29 @@ TEST(PauseKeysFile, EscapeIsAKeyNameOfTheWindow) {
     EXPECT_EQ(ScriptKeyCode("ESCAPE"), KEY_ESCAPE);
     EXPECT_STREQ(ScriptKeyName(KEY_ESCAPE), "ESCAPE");
     for (const ScriptKey& k : kScriptKeys) EXPECT_NE(k.code, KEY_ESCAPE) << "recorded as a game key";
+}
+
+TEST(PauseRecording, APauseInARecordedPlayIsLeftOutOfItsKeysFile) {
+    TempWorkFolder folder;
+    VirtualBackend inner;
+    inner.holdKey(KEY_ESCAPE, 10, 10);
+    inner.holdKey(KEY_DOWN, 12, 12);  // a menu move, not the game's
+    inner.holdKey(KEY_ESCAPE, 15, 15);
+    inner.holdKey(KEY_RETURN, 20, 21);
+    RecordingBackend recorder(&inner, RecordingBackend::Options{});
+    KitUseBackend(&recorder);
+    auto game = std::make_unique<Game>();
+    StartUp(*game);
+    for (int i = 0; i < 30; ++i) ASSERT_TRUE(RunFrame(*game));
+    KitEnd();
+    KitUseBackend(nullptr);
+    // Five frames were held: the game saw 30, the keys file has 30, and
+    // RETURN where the game saw it.
+    EXPECT_EQ(inner.frame(), 35);
+    EXPECT_EQ(recorder.frames(), 30);
+    const KeyScript s = recorder.script();
+    ASSERT_EQ(s.spans.size(), 1u);
+    EXPECT_EQ(s.spans[0].code, KEY_RETURN);
+    EXPECT_EQ(s.spans[0].first, 15);
+    EXPECT_EQ(s.spans[0].last, 16);
 }
