@@ -262,7 +262,7 @@ int main() {
         surface[i] = SurfacePresent(kSizes[i], picture);
         renderer[i] = RendererPresent(kSizes[i], picture, rendererName);
     }
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // Video stays up: the game's backend takes its own reference to it.
 
     // ---- the game in the window, 10 s per screen ----
     // Title, then RETURN to the mode select, SPACE to the graph, BACK to the
