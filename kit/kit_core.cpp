@@ -128,7 +128,7 @@ int KitInit() {
         k.backend = nullptr;
         return -1;
     }
-    k.drawing = k.backend->drawsPixels();
+    k.canDraw = k.drawing = k.backend->drawsPixels();
     uint64_t seed = k.backend->randomSeed();
     k.randomState = SplitMix(seed) | 1;
     k.mixer = std::make_unique<Mixer>(k.backend->audioRate());
@@ -218,6 +218,9 @@ int PumpMessages() {
 int ClearBackBuffer() {
     KitState& k = Kit();
     if (!k.started) return -1;
+    // Each frame is drawn from a clear screen, so a frame nobody looks at
+    // can be skipped whole without changing any other.
+    k.drawing = k.canDraw && k.backend->pixelsWanted();
     if (k.drawing) RasterClear(*k.framebuffer);
     return 0;
 }

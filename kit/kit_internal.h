@@ -15,7 +15,8 @@ struct KitState {
     KitBackend* backend = nullptr;
     std::unique_ptr<KitBackend> ownedBackend;
     bool started = false;
-    bool drawing = true;
+    bool canDraw = true;   // the backend shows or keeps pixels at all
+    bool drawing = true;   // the frame being built is drawn
     std::string startError;
 
     std::unique_ptr<Framebuffer> framebuffer;

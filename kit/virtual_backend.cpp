@@ -59,6 +59,10 @@ bool VirtualBackend::keyDown(int scanCode) {
     return held_[scanCode];
 }
 
+bool VirtualBackend::pixelsWanted() {
+    return !options_.onlySavedPictures || keyDown(KEY_LCONTROL) || keyDown(KEY_RCONTROL);
+}
+
 double VirtualBackend::takeWheel() {
     double n = pendingWheel_;
     pendingWheel_ = 0;

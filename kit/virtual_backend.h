@@ -17,6 +17,9 @@ public:
         uint64_t seed = 1;
         DateTime start{2026, 1, 1, 0, 0, 0};
         bool drawPixels = false;
+        // With drawPixels: draw only the frames in which a CONTROL key is
+        // held, the only frames whose picture a screenshot can save.
+        bool onlySavedPictures = false;
         // The window "closes" after this many frames; -1 never.
         long frameLimit = -1;
     };
@@ -49,6 +52,7 @@ public:
     DateTime localTime() override;
     uint64_t randomSeed() override { return options_.seed; }
     bool drawsPixels() override { return options_.drawPixels; }
+    bool pixelsWanted() override;
 
 private:
     static constexpr int kCodeCount = 256;

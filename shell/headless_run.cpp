@@ -76,6 +76,7 @@ int RunHeadless(Game& g, const CommandLine& cl) {
     options.seed = cl.seed;
     options.start = cl.now;
     options.drawPixels = true;
+    options.onlySavedPictures = true;  // same trace and files, a fraction of the work
     options.frameLimit = cl.frames;
     VirtualBackend backend(options);
     backend.addScript(script);
