@@ -225,15 +225,21 @@ const Expected kScenes[] = {
     {"text", "f8d8df8b6209bff3"},
 };
 
+// Once with the processor's widest paths, once with SSE2 alone: a machine
+// without AVX2 must draw the same.
 TEST(HeavyFrames, EveryPathDrawsTheSameBytesAsBefore) {
     auto fb = std::make_unique<Framebuffer>();
-    int which = 0;
-    for (const Expected& e : kScenes) {
-        Scene(*fb, which++);
-        char hex[17];
-        std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(Digest(*fb)));
-        EXPECT_STREQ(hex, e.digest) << e.scene;
+    for (bool wide : {true, false}) {
+        RasterAllowAvx2(wide);
+        int which = 0;
+        for (const Expected& e : kScenes) {
+            Scene(*fb, which++);
+            char hex[17];
+            std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(Digest(*fb)));
+            EXPECT_STREQ(hex, e.digest) << e.scene << (wide ? "" : " (SSE2 only)");
+        }
     }
+    RasterAllowAvx2(true);
 }
 
 }  // namespace
