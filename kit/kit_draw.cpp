@@ -124,6 +124,8 @@ namespace {
 // else as a PrintTextWithFont line naming the game's font entry.
 int PrintFormatted(TraceKind kind, int x, int y, unsigned colour, int fontIndex, int entry, const char* format,
                    va_list args) {
+    // Nobody reads the text of a frame that is neither traced nor drawn.
+    if (!KitTracing(kind) && !Drawing()) return fontIndex < 0 ? -1 : 0;
     char text[kTextBufferSize];
     vsnprintf(text, sizeof text, format, args);
     if (KitTracing(kind)) {

@@ -35,6 +35,7 @@ constexpr double kFixOne = 65536.0;
 constexpr uint32_t kRunClear = 0, kRunOpaque = 1, kRunMixed = 2;
 constexpr int kRunKindBits = 2;
 constexpr int kMinRun = 8;
+constexpr int kMixedStep = 8;  // pixels per step of the widest blend loop
 // Images up to this many texels keep a premultiplied copy for turned and
 // scaled drawing; bigger ones work it out per texel, to the same result.
 constexpr size_t kPremultiplyMaxTexels = 128 * 128;
@@ -329,14 +330,22 @@ void BlendOpaqueRow(uint32_t* d, const uint32_t* s, int n, const ImagePaint& ip)
 // exactly what blending them would give.
 void BlendRunsRow(uint32_t* d, const uint32_t* s, const uint32_t* run, const uint32_t* runEnd, int c0, int c1,
                   const ImagePaint& ip) {
-    int start = 0;
+    int start = 0, done = c0;
     for (; run < runEnd && start < c1; ++run) {
         const int end = int(*run >> kRunKindBits), kind = int(*run & ((1u << kRunKindBits) - 1));
-        const int a = std::max(start, c0), b = std::min(end, c1);
+        const int a = std::max(start, done);
+        int b = std::min(end, c1);
         start = end;
         if (a >= b || kind == int(kRunClear)) continue;
-        if (kind == int(kRunOpaque)) BlendOpaqueRow(d + (a - c0), s + a, b - a, ip);
-        else BlendImageRow(d + (a - c0), s + a, b - a, ip);
+        if (kind == int(kRunOpaque)) {
+            BlendOpaqueRow(d + (a - c0), s + a, b - a, ip);
+        } else {
+            // A mixed run is rounded up to whole steps of the wide loop: the
+            // columns it takes in are blended exactly once all the same.
+            b = std::min(c1, a + ((b - a + kMixedStep - 1) & -kMixedStep));
+            BlendImageRow(d + (a - c0), s + a, b - a, ip);
+        }
+        done = b;
     }
 }
 
@@ -712,7 +721,41 @@ void RasterCoverageRow(uint32_t* dst, const uint8_t* coverage, int stride, int c
                        BlendState blend) {
     colour &= kRgbMask;
     const uint32_t p = uint32_t(std::clamp(blend.param, 0, 255));
-    for (int i = 0; i < count; ++i) {
+    // Four pixels a step; pixels without coverage keep every byte.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i c16 = _mm_unpacklo_epi8(_mm_set1_epi32(int(colour)), zero);
+    const __m128i p16 = _mm_set1_epi16(short(p));
+    const __m128i full = _mm_set1_epi16(255);
+    const __m128i mask = _mm_set1_epi32(int(kRgbMask));
+    const bool scaled = blend.mode == kBlendAdd || blend.mode == kBlendAlpha;
+    int i = 0;
+    for (; i + 4 <= count; i += 4, dst += 4, coverage += 4 * stride) {
+        const uint32_t cov4 = uint32_t(coverage[0]) | uint32_t(coverage[stride]) << 8 |
+                              uint32_t(coverage[2 * stride]) << 16 | uint32_t(coverage[3 * stride]) << 24;
+        if (cov4 == 0) continue;
+        const __m128i bytes = _mm_cvtsi32_si128(int(cov4));
+        const __m128i spread = _mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, bytes), _mm_unpacklo_epi8(bytes, bytes));
+        __m128i aLo = _mm_unpacklo_epi8(spread, zero), aHi = _mm_unpackhi_epi8(spread, zero);
+        if (scaled) aLo = Div255x8(_mm_mullo_epi16(aLo, p16)), aHi = Div255x8(_mm_mullo_epi16(aHi, p16));
+        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst));
+        __m128i out;
+        if (blend.mode == kBlendAdd) {
+            out = _mm_adds_epu8(dv, _mm_packus_epi16(Div255x8(_mm_mullo_epi16(c16, aLo)),
+                                                     Div255x8(_mm_mullo_epi16(c16, aHi))));
+        } else {
+            const __m128i lo = Div255x8(_mm_add_epi16(_mm_mullo_epi16(c16, aLo),
+                                                      _mm_mullo_epi16(_mm_unpacklo_epi8(dv, zero), _mm_sub_epi16(full, aLo))));
+            const __m128i hi = Div255x8(_mm_add_epi16(_mm_mullo_epi16(c16, aHi),
+                                                      _mm_mullo_epi16(_mm_unpackhi_epi8(dv, zero), _mm_sub_epi16(full, aHi))));
+            out = _mm_packus_epi16(lo, hi);
+        }
+        out = _mm_and_si128(out, mask);
+        const __m128i uncovered = _mm_cmpeq_epi32(_mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, zero), zero), zero);
+        out = _mm_or_si128(_mm_andnot_si128(uncovered, out), _mm_and_si128(uncovered, dv));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), out);
+    }
+    count -= i;
+    for (i = 0; i < count; ++i) {
         const uint32_t cov = coverage[i * stride];
         if (cov == 0) continue;
         if (blend.mode == kBlendAdd) {
