@@ -13,7 +13,11 @@
 #include FT_OUTLINE_H
 #include FT_SIZES_H
 
+#include <fcntl.h>
 #include <strings.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -54,9 +58,17 @@ struct ResolvedName {
     int face;  // -1: not found
 };
 
+// A font file mapped once, for every face drawn from it.
+struct MappedFile {
+    std::string path;
+    const uint8_t* data;
+    size_t size;
+};
+
 struct Library {
     FT_Library ft = nullptr;
     bool tried = false;
+    std::vector<MappedFile> files;
     std::vector<FaceSlot> faces;
     std::vector<ResolvedName> names;
     int fallbacks[kMaxChain - 1];
@@ -134,12 +146,39 @@ bool StartLibrary() {
     return lib.ft != nullptr;
 }
 
+// The file mapped read-only (shared by all its faces for the process), or
+// null when it cannot be.
+const MappedFile* MapFile(const char* path) {
+    Library& lib = Lib();
+    for (const MappedFile& f : lib.files)
+        if (f.path == path) return &f;
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat st;
+    void* data = MAP_FAILED;
+    if (fstat(fd, &st) == 0 && st.st_size > 0) data = mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+    close(fd);
+    if (data == MAP_FAILED) return nullptr;
+    lib.files.push_back({path, static_cast<const uint8_t*>(data), size_t(st.st_size)});
+    return &lib.files.back();
+}
+
+// Drops the font files' pages from this process's memory: the atlases
+// hold what the frames draw, and a character met later reads its pages
+// back from the file.
+void ReleaseFilePages() {
+    for (const MappedFile& f : Lib().files) madvise(const_cast<uint8_t*>(f.data), f.size, MADV_DONTNEED);
+}
+
 int OpenFace(const char* path, int index) {
     Library& lib = Lib();
     for (size_t i = 0; i < lib.faces.size(); ++i)
         if (lib.faces[i].path == path && lib.faces[i].index == index) return int(i);
     FT_Face face;
-    if (FT_New_Face(lib.ft, path, index, &face) != 0) return -1;
+    const MappedFile* file = MapFile(path);
+    const FT_Error error = file ? FT_New_Memory_Face(lib.ft, file->data, FT_Long(file->size), index, &face)
+                                : FT_New_Face(lib.ft, path, index, &face);
+    if (error != 0) return -1;
     if (!FT_IS_SCALABLE(face) || face->ascender - face->descender <= 0) {
         FT_Done_Face(face);
         return -1;
@@ -501,7 +540,12 @@ void FontDrawText(Framebuffer& fb, BlendState blend, int font, int x, int y, uin
 }
 
 void FontWarmAll() {
-    for (auto& f : g_fonts) Warm(*f);
+    bool warmed = false;
+    for (auto& f : g_fonts) {
+        warmed = warmed || !f->warmed;
+        Warm(*f);
+    }
+    if (warmed) ReleaseFilePages();
 }
 
 void FontShutdown() {
