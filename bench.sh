@@ -7,7 +7,13 @@ set -euo pipefail
 cd "$(dirname "$0")"
 . tools/setup.sh
 need_packages "${BUILD_PACKAGES[@]}" xvfb
-build OFF
+# An existing build keeps its configuration (tests and all); a fresh one
+# builds without the tests.
+if [ -f build/CMakeCache.txt ]; then
+    cmake --build build -j"$(nproc)"
+else
+    build OFF
+fi
 root="$PWD"
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT

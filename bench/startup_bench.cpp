@@ -1,7 +1,8 @@
 // Start-up and memory: wall time from exec to the first presented frame of
-// a headless run (warm caches), what each loading step costs, and the peak
-// resident memory of the window game on the title (under Xvfb, when there
-// is one). Needs data/ in the working folder.
+// the window game (under Xvfb, warm caches; a preloaded shim notes the first
+// present and ends the game there) and of a headless run, what each loading
+// step costs, and the peak resident memory of the window game on the title.
+// Needs data/ in the working folder.
 // Usage: torvel_bench_startup [path/to/torvel]
 #include <fcntl.h>
 #include <signal.h>
@@ -125,17 +126,35 @@ int main(int argc, char** argv) {
         starts.push_back(r.wallMs);
         peaks.push_back(r.peakMb);
     }
-    BenchRow("exec to first frame (headless, with exit)", Quantile(starts, 0.5), "ms", kStartGoalMs, Goal::AtMost);
+    BenchInfo("exec to exit after one frame (headless)", Quantile(starts, 0.5), "ms");
     BenchInfo("peak RSS, headless", Quantile(peaks, 0.5), "MB");
     StepCosts();
 
     pid_t server = 0;
     const std::string display = StartXvfb(server);
     if (display.empty()) {
-        std::printf("  (no Xvfb: the window's peak RSS is not measured)\n");
+        std::printf("  (no Xvfb: the window is not measured)\n");
         return 0;
     }
-    const ChildResult w = RunChild({binary}, {"DISPLAY=" + display, "SDL_AUDIODRIVER=dummy"}, kWindowSeconds * 1000);
+    const std::vector<std::string> windowEnv = {"DISPLAY=" + display, "SDL_AUDIODRIVER=dummy"};
+    std::vector<double> firsts;
+    for (int i = 0; i < kRuns; ++i) {
+        int fds[2];
+        if (pipe(fds) != 0) break;
+        std::vector<std::string> env = windowEnv;
+        env.push_back(std::string("LD_PRELOAD=") + TORVEL_PRESENT_SHIM);
+        env.push_back("TORVEL_BENCH_PRESENT_FD=" + std::to_string(fds[1]));
+        const double start = WallMillis();
+        RunChild({binary}, env, 0);
+        close(fds[1]);
+        char buf[64] = {};
+        const ssize_t n = read(fds[0], buf, sizeof buf - 1);
+        close(fds[0]);
+        if (n > 0) firsts.push_back(std::atof(buf) - start);
+    }
+    if (!firsts.empty())
+        BenchRow("exec to first presented frame (window)", Quantile(firsts, 0.5), "ms", kStartGoalMs, Goal::AtMost);
+    const ChildResult w = RunChild({binary}, windowEnv, kWindowSeconds * 1000);
     kill(server, SIGTERM);
     waitpid(server, nullptr, 0);
     if (w.peakMb > 0) BenchRow("peak RSS in the window (title, 3 s)", w.peakMb, "MB", kPeakRssGoalMb, Goal::AtMost);

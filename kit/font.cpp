@@ -23,6 +23,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kit/kit.h"
@@ -513,9 +514,29 @@ void DrawPass(Framebuffer& fb, Rendering& f, BlendState blend, int x, int y, uin
     }
 }
 
+// Atlases can be built on a helper thread after the first frame is shown,
+// so start-up does not wait for them. While it runs it alone touches the
+// fonts; every operation below waits for it first (at once when it is done).
+std::thread g_warmer;
+
+void FinishWarming() {
+    if (g_warmer.joinable()) g_warmer.join();
+}
+
+// Font by font, dropping the file pages after each new atlas so they never
+// pile up.
+void WarmEvery() {
+    for (auto& f : g_fonts) {
+        if (f->warmed) continue;
+        Warm(*f);
+        ReleaseFilePages();
+    }
+}
+
 }  // namespace
 
 int FontCreate(const char* face, int size, int thickness, int type) {
+    FinishWarming();
     auto f = std::make_unique<Font>();
     f->faceName = face ? face : "";
     f->size = size > 0 ? std::min(size, kMaxSize) : kDefaultSize;
@@ -526,6 +547,7 @@ int FontCreate(const char* face, int size, int thickness, int type) {
 }
 
 void FontDrawText(Framebuffer& fb, BlendState blend, int font, int x, int y, uint32_t colour, const char* utf8) {
+    FinishWarming();
     Font* f = FontAt(font);
     if (!f || !utf8) return;
     if ((blend.mode == BLEND_ALPHA || blend.mode == BLEND_ADD) && blend.param <= 0) return;
@@ -540,15 +562,17 @@ void FontDrawText(Framebuffer& fb, BlendState blend, int font, int x, int y, uin
 }
 
 void FontWarmAll() {
-    bool warmed = false;
-    for (auto& f : g_fonts) {
-        warmed = warmed || !f->warmed;
-        Warm(*f);
-    }
-    if (warmed) ReleaseFilePages();
+    FinishWarming();
+    WarmEvery();
+}
+
+void FontWarmAllInBackground() {
+    FinishWarming();
+    g_warmer = std::thread(WarmEvery);
 }
 
 void FontShutdown() {
+    FinishWarming();
     for (auto& r : g_renderings)
         for (int i = 0; i < r->chainCount; ++i) FT_Done_Size(r->sizes[i]);
     g_renderings.clear();
@@ -556,6 +580,7 @@ void FontShutdown() {
 }
 
 const char* FontFacePath(int font) {
+    FinishWarming();
     Font* f = FontAt(font);
     if (!f) return "";
     Warm(*f);
@@ -563,6 +588,7 @@ const char* FontFacePath(int font) {
 }
 
 int FontGlyphSource(int font, uint32_t codepoint) {
+    FinishWarming();
     Font* f = FontAt(font);
     if (!f) return -1;
     Warm(*f);
@@ -574,6 +600,7 @@ int FontGlyphSource(int font, uint32_t codepoint) {
 const char* FontPreloadedCharacters() { return kGameCharacters; }
 
 int FontLineHeight(int font) {
+    FinishWarming();
     Font* f = FontAt(font);
     return f ? f->size : 0;
 }

@@ -129,6 +129,7 @@ int KitInit() {
         return -1;
     }
     k.canDraw = k.drawing = k.backend->drawsPixels();
+    k.warmFontsLater = k.canDraw && k.backend == k.ownedBackend.get();
     uint64_t seed = k.backend->randomSeed();
     k.randomState = SplitMix(seed) | 1;
     k.mixer = std::make_unique<Mixer>(k.backend->audioRate());
@@ -221,6 +222,10 @@ int ClearBackBuffer() {
     // Each frame is drawn from a clear screen, so a frame nobody looks at
     // can be skipped whole without changing any other.
     k.drawing = k.canDraw && k.backend->pixelsWanted();
+    if (k.warmFontsLater) {
+        k.warmFontsLater = false;
+        FontWarmAllInBackground();
+    }
     if (k.drawing) RasterClear(*k.framebuffer);
     return 0;
 }

@@ -109,7 +109,7 @@ int CreateFontToHandle(const char* face, int size, int thickness, int type, int 
     if (index < 0) return -1;
     k.fontIndex.push_back(index);
     k.fontEntry.push_back(int(k.fontIndex.size()) - 1);
-    if (Kit().canDraw) FontWarmAll();  // start-up pays for the atlas, not a frame
+    if (Kit().canDraw && !Kit().warmFontsLater) FontWarmAll();  // start-up pays for the atlas, not a frame
     return int(k.fontIndex.size());
 }
 
@@ -162,7 +162,7 @@ int PrintTextWithFont(int x, int y, unsigned colour, int font, const char* forma
 void KitDrawInit() {
     KitState& k = Kit();
     k.defaultFont = FontCreate("", kDefaultFontSize, 1, FONT_PLAIN);
-    if (k.canDraw) FontWarmAll();
+    if (k.canDraw && !k.warmFontsLater) FontWarmAll();
 }
 
 int SaveDrawScreen(int x1, int y1, int x2, int y2, const char* fileName, int type, int jpegQuality,

@@ -17,6 +17,9 @@ struct KitState {
     bool started = false;
     bool canDraw = true;   // the backend shows or keeps pixels at all
     bool drawing = true;   // the frame being built is drawn
+    // The window game builds its glyph atlases after showing its first
+    // frame (the title draws no text); test backends build them at once.
+    bool warmFontsLater = false;
     std::string startError;
 
     std::unique_ptr<Framebuffer> framebuffer;
