@@ -66,6 +66,7 @@ Image MakeBackdrop(int seed) {
             const uint32_t v = uint32_t((x * 3 + y * (seed + 1)) & 63);
             img.pixels[size_t(y) * img.width + x] = 0xFF000000u | v << 16 | (v / 2) << 8 | uint32_t(seed * 40);
         }
+    PrepareImage(img);  // as loading a picture does
     return img;
 }
 

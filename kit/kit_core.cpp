@@ -6,6 +6,7 @@
 #include "kit/font.h"
 #include "kit/kit_internal.h"
 #include "kit/trace.h"
+#include "kit/trace_line.h"
 
 namespace {
 
@@ -294,6 +295,12 @@ void KitTrace(TraceKind kind, const char* format, ...) {
         va_end(args);
     }
     g_trace.sink(g_trace.context, line);
+}
+
+const char* KitTraceName(TraceKind kind) { return TraceNameOf(kind); }
+
+void KitSendTrace(const char* line) {
+    if (g_trace.sink) g_trace.sink(g_trace.context, line);
 }
 
 unsigned TraceKindByName(const char* name) {

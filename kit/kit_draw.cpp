@@ -7,6 +7,7 @@
 #include "kit/font.h"
 #include "kit/kit_internal.h"
 #include "kit/trace.h"
+#include "kit/trace_line.h"
 
 namespace {
 
@@ -28,10 +29,6 @@ int EntryFor(int handle) {
     return handle >= 1 && handle <= int(k.fontEntry.size()) ? k.fontEntry[handle - 1] : -1;
 }
 
-unsigned Red(unsigned c) { return (c >> 16) & 0xFF; }
-unsigned Green(unsigned c) { return (c >> 8) & 0xFF; }
-unsigned Blue(unsigned c) { return c & 0xFF; }
-
 bool Drawing() { return Kit().started && Kit().drawing; }
 
 }  // namespace
@@ -47,7 +44,7 @@ int LoadImage(const char* path, int flags) {
 }
 
 int DrawImage(int x, int y, int image, int transparent) {
-    KitTrace(TRACE_DRAW_IMAGE, "%s %d %d", ImagePathForTrace(image), x, y);
+    if (KitTracing(TRACE_DRAW_IMAGE)) TraceLine(TRACE_DRAW_IMAGE).field(ImagePathForTrace(image)).field(x).field(y).send();
     const Image* img = ImageFor(image);
     if (!img) return -1;
     if (Drawing()) RasterImage(*Kit().framebuffer, *img, Kit().blend, x, y, transparent != 0);
@@ -81,7 +78,7 @@ unsigned MakeColor(int r, int g, int b) {
 }
 
 int SetBlendMode(int mode, int param) {
-    KitTrace(TRACE_BLEND, "%d %d", mode, param);
+    if (KitTracing(TRACE_BLEND)) TraceLine(TRACE_BLEND).field(mode).field(param).send();
     BlendState& b = Kit().blend;
     b.mode = (mode == BLEND_ALPHA || mode == BLEND_ADD) ? mode : BLEND_NONE;
     b.param = std::clamp(param, 0, 255);
@@ -89,14 +86,15 @@ int SetBlendMode(int mode, int param) {
 }
 
 int DrawSegment(int x1, int y1, int x2, int y2, unsigned colour, int thickness) {
-    KitTrace(TRACE_SEGMENT, "%d %d %d %d %u,%u,%u %d", x1, y1, x2, y2, Red(colour), Green(colour), Blue(colour),
-             thickness);
+    if (KitTracing(TRACE_SEGMENT))
+        TraceLine(TRACE_SEGMENT).field(x1).field(y1).field(x2).field(y2).colour(colour).field(thickness).send();
     if (Drawing()) RasterSegment(*Kit().framebuffer, Kit().blend, x1, y1, x2, y2, colour, thickness);
     return 0;
 }
 
 int DrawRect(int x1, int y1, int x2, int y2, unsigned colour, int fill) {
-    KitTrace(TRACE_RECT, "%d %d %d %d %u,%u,%u %d", x1, y1, x2, y2, Red(colour), Green(colour), Blue(colour), fill);
+    if (KitTracing(TRACE_RECT))
+        TraceLine(TRACE_RECT).field(x1).field(y1).field(x2).field(y2).colour(colour).field(fill).send();
     if (Drawing()) RasterRect(*Kit().framebuffer, Kit().blend, x1, y1, x2, y2, colour, fill != 0);
     return 0;
 }
@@ -131,10 +129,10 @@ int PrintFormatted(TraceKind kind, int x, int y, unsigned colour, int fontIndex,
     if (KitTracing(kind)) {
         char quoted[kTextBufferSize * 2 + 3];
         QuoteForTrace(text, quoted, sizeof quoted);
-        if (kind == TRACE_TEXT)
-            KitTrace(kind, "%d %d %u,%u,%u %s", x, y, Red(colour), Green(colour), Blue(colour), quoted);
-        else
-            KitTrace(kind, "%d %d %u,%u,%u %d %s", x, y, Red(colour), Green(colour), Blue(colour), entry, quoted);
+        TraceLine line(kind);
+        line.field(x).field(y).colour(colour);
+        if (kind == TRACE_TEXT_FONT) line.field(entry);
+        line.field(quoted).send();
     }
     if (fontIndex < 0) return -1;
     if (Drawing()) FontDrawText(*Kit().framebuffer, Kit().blend, fontIndex, x, y, colour, text);

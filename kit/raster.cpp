@@ -266,6 +266,24 @@ bool HasAvx2() {
     return has && g_wideAllowed;
 }
 
+// Opaque pixels added at parameter p, eight a step; returns how many.
+__attribute__((target("avx2"))) int AddOpaqueAvx2(uint32_t* d, const uint32_t* s, int n, uint32_t p) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i p16 = _mm256_set1_epi16(short(p));
+    const __m256i mask = _mm256_set1_epi32(int(kRgbMask));
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i sv = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i)), mask);
+        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+        __m256i add = sv;
+        if (p != 255)
+            add = _mm256_packus_epi16(Div255x16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(sv, zero), p16)),
+                                      Div255x16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(sv, zero), p16)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_and_si256(_mm256_adds_epu8(dv, add), mask));
+    }
+    return i;
+}
+
 template <int kMode, bool kUseAlpha>
 void BlendImageRowAs(uint32_t* d, const uint32_t* s, int n, const ImagePaint& ip) {
     if (n >= 8 && HasAvx2()) BlendImageRowAvx2<kMode, kUseAlpha>(d, s, n, ip);
@@ -299,6 +317,7 @@ void BlendOpaqueRow(uint32_t* d, const uint32_t* s, int n, const ImagePaint& ip)
     const __m128i zero = _mm_setzero_si128();
     const __m128i p16 = _mm_set1_epi16(short(ip.p));
     if (ip.mode == kBlendAdd) {
+        if (n >= 8 && HasAvx2()) i = AddOpaqueAvx2(d, s, n, ip.p);
         for (; i + 4 <= n; i += 4) {
             const __m128i sv = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)), mask);
             const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
@@ -433,6 +452,7 @@ inline __m128i Bilinear(const TexelSource& src, int64_t u, int64_t v) {
         t01 = Texel(src, i, j + 1), t11 = Texel(src, i + 1, j + 1);
     }
     const __m128i zero = _mm_setzero_si128();
+    if ((t00 | t10 | t01 | t11) == 0) return zero;  // clear texels: nothing to blend
     const __m128i top = _mm_unpacklo_epi8(_mm_set_epi32(0, 0, int(t10), int(t00)), zero);
     const __m128i bottom = _mm_unpacklo_epi8(_mm_set_epi32(0, 0, int(t11), int(t01)), zero);
     const __m128i columns = _mm_srli_epi16(
