@@ -5,6 +5,8 @@
 // tail computes exactly the same; the turned-image sampler is SSE2 only.
 #include "kit/raster.h"
 
+#include "kit/png_fast.h"
+
 #include <emmintrin.h>
 #include <immintrin.h>
 
@@ -834,6 +836,10 @@ void PrepareImage(Image& img) {
 }
 
 bool LoadPngImage(const char* path, Image& out) {
+    if (DecodeSimplePng(path, out.width, out.height, out.pixels)) {
+        PrepareImage(out);
+        return true;
+    }
     int w, h, n;
     unsigned char* data = stbi_load(path, &w, &h, &n, 4);
     if (!data) return false;

@@ -19,6 +19,8 @@ need_packages() {
 
 BUILD_PACKAGES=(g++ cmake make pkg-config libsdl2-dev libfreetype-dev libfontconfig-dev libstb-dev
     fonts-motoya-l-maruberi fonts-ipaexfont-gothic fonts-inconsolata fonts-bebas-neue fonts-dejavu-core)
+# zlib: the kit's quick PNG decoder inflates with it.
+BUILD_PACKAGES+=(zlib1g-dev)
 TEST_PACKAGES=(libgtest-dev libbenchmark-dev xvfb xdotool xauth x11-utils)
 
 build() {
