@@ -94,3 +94,8 @@ int SaveDrawScreen(int x1, int y1, int x2, int y2, const char* fileName, int typ
 void SleepMicroseconds(int64_t us);
 // Tells the trace which game font entry a handle stands for.
 void NameFontForTrace(int handle, int entry);
+// Reads the files named "data/..." from this folder instead (an installed
+// game); empty or null: from data/ in the working folder.
+void KitSetDataFolder(const char* folder);
+// The desktop entry's id, given to the window so the desktop can match them.
+void KitSetAppId(const char* appId);

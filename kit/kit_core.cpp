@@ -3,8 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "kit/data_folder.h"
 #include "kit/font.h"
 #include "kit/kit_internal.h"
+#include "kit/language.h"
 #include "kit/trace.h"
 #include "kit/trace_line.h"
 
@@ -71,7 +73,7 @@ constexpr const char* kIconFile = "data/icon.png";
 void SetIconFromFile(KitState& k) {
     if (k.config.iconResource != kIconResource) return;
     Image icon;
-    if (LoadPngImage(kIconFile, icon)) k.backend->setIcon(icon.pixels.data(), icon.width, icon.height);
+    if (LoadPngImage(KitDataPath(kIconFile).c_str(), icon)) k.backend->setIcon(icon.pixels.data(), icon.width, icon.height);
 }
 
 }  // namespace
@@ -99,7 +101,7 @@ int SetKitLogEnabled(int enabled) {
 }
 
 int SetWindowCaption(const char* caption) {
-    Kit().config.caption = caption ? caption : "";
+    Kit().config.caption = caption ? TextInLanguage(caption) : "";
     return 0;
 }
 
@@ -157,6 +159,7 @@ int KitEnd() {
     }
     k.mixer.reset();
     FontShutdown();
+    LanguageForgetFonts();
     k.images.clear();
     k.imagePaths.clear();
     k.soundPaths.clear();

@@ -4,8 +4,10 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "kit/data_folder.h"
 #include "kit/font.h"
 #include "kit/kit_internal.h"
+#include "kit/language.h"
 #include "kit/trace.h"
 #include "kit/trace_line.h"
 
@@ -37,7 +39,7 @@ int LoadImage(const char* path, int flags) {
     (void)flags;
     KitState& k = Kit();
     Image img;
-    if (!path || !LoadPngImage(path, img)) return -1;
+    if (!path || !LoadPngImage(KitDataPath(path).c_str(), img)) return -1;
     k.images.push_back(std::move(img));
     k.imagePaths.emplace_back(path);
     return int(k.images.size()) - 1;
@@ -105,6 +107,7 @@ int CreateFontToHandle(const char* face, int size, int thickness, int type, int 
     KitState& k = Kit();
     int index = FontCreate(face ? face : "", size, thickness, type);
     if (index < 0) return -1;
+    LanguageFontMade(index, face, size, thickness, type);
     k.fontIndex.push_back(index);
     k.fontEntry.push_back(int(k.fontIndex.size()) - 1);
     if (Kit().canDraw && !Kit().warmFontsLater) FontWarmAll();  // start-up pays for the atlas, not a frame
@@ -125,7 +128,8 @@ int PrintFormatted(TraceKind kind, int x, int y, unsigned colour, int fontIndex,
     // Nobody reads the text of a frame that is neither traced nor drawn.
     if (!KitTracing(kind) && !Drawing()) return fontIndex < 0 ? -1 : 0;
     char text[kTextBufferSize];
-    vsnprintf(text, sizeof text, format, args);
+    vsnprintf(text, sizeof text, TextInLanguage(format), args);
+    PutTextInLanguage(text, sizeof text);
     if (KitTracing(kind)) {
         char quoted[kTextBufferSize * 2 + 3];
         QuoteForTrace(text, quoted, sizeof quoted);
@@ -135,7 +139,7 @@ int PrintFormatted(TraceKind kind, int x, int y, unsigned colour, int fontIndex,
         line.field(quoted).send();
     }
     if (fontIndex < 0) return -1;
-    if (Drawing()) FontDrawText(*Kit().framebuffer, Kit().blend, fontIndex, x, y, colour, text);
+    if (Drawing()) FontDrawText(*Kit().framebuffer, Kit().blend, FontInLanguage(fontIndex), x, y, colour, text);
     return 0;
 }
 
@@ -160,6 +164,7 @@ int PrintTextWithFont(int x, int y, unsigned colour, int font, const char* forma
 void KitDrawInit() {
     KitState& k = Kit();
     k.defaultFont = FontCreate("", kDefaultFontSize, 1, FONT_PLAIN);
+    LanguageFontMade(k.defaultFont, "", kDefaultFontSize, 1, FONT_PLAIN);
     if (k.canDraw && !k.warmFontsLater) FontWarmAll();
 }
 

@@ -1,4 +1,5 @@
 // Sound operations: traced, then handed to the software mixer.
+#include "kit/data_folder.h"
 #include "kit/kit_internal.h"
 #include "kit/trace.h"
 
@@ -27,7 +28,7 @@ int LoadSound(const char* path, int voices, int unused) {
     KitState& k = Kit();
     if (!k.mixer || !path) return -1;
     SoundData data;
-    if (!LoadWav(path, data)) return -1;
+    if (!LoadWav(KitDataPath(path).c_str(), data)) return -1;
     int index;
     {
         AudioLock lock;

@@ -1,5 +1,6 @@
 // The player's settings in force in the kit. The sound part lives here; the
-// window and the language parts are applied by their own modules.
+// window and the language parts (kit/language.cpp) are applied by their own
+// modules.
 #include "kit/player_settings.h"
 
 #include <cstring>
@@ -11,7 +12,6 @@ namespace {
 PlayerSettings g_settings;
 SettingsChanged g_changed = nullptr;
 void* g_changedContext = nullptr;
-Language g_language = Language::Japanese;
 
 constexpr const char* kMusicFolder = "data/bgm/";
 constexpr int kFullPercent = 100;
@@ -55,7 +55,3 @@ void KitSettingsChangedInWindow(const PlayerSettings& settings) {
     KitApplySettings(settings);
     if (g_changed) g_changed(g_settings, g_changedContext);
 }
-
-void KitSetLanguage(Language language) { g_language = language; }
-
-Language KitLanguage() { return g_language; }

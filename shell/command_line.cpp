@@ -5,15 +5,17 @@
 #include "kit/key_script.h"
 
 const char kUsage[] =
-    "usage: torvel [--record-keys FILE [--seed S] [--now \"YYYY-MM-DD hh:mm:ss\"]]\n"
+    "usage: torvel [--lang en|ja] [--record-keys FILE [--seed S] [--now \"YYYY-MM-DD hh:mm:ss\"]]\n"
     "       torvel --headless --frames N [--keys FILE] [--seed S] [--now \"YYYY-MM-DD hh:mm:ss\"]\n"
-    "              [--trace FILE] [--trace-only NAME,NAME,...]\n"
+    "              [--trace FILE] [--trace-only NAME,NAME,...] [--lang en|ja]\n"
+    "       torvel --where\n"
     "       torvel --help\n";
 
 const char kHelp[] =
     "\n"
     "Without options the game opens its window and plays.\n"
     "\n"
+    "  --where             print the folders and files the game uses, then exit\n"
     "  --record-keys FILE  play in the window and, when it is closed, write every key\n"
     "                      held and every wheel turn by frame to FILE, headed by the\n"
     "                      options that replay it (seed, start time, frame count)\n"
@@ -26,6 +28,9 @@ const char kHelp[] =
     "                      UP LEFT RIGHT DOWN\n"
     "  --seed S            seed of the random numbers (default 1)\n"
     "  --now TIME          local date and time at frame 0 (default \"2026-01-01 00:00:00\")\n"
+    "  --lang en|ja        the game's texts in English or Japanese for this start; the\n"
+    "                      window game keeps its language in its settings file, the\n"
+    "                      headless run prints Japanese unless this says otherwise\n"
     "  --trace FILE        write one line per kit call, each starting with its frame\n"
     "                      number; '-' is standard output\n"
     "  --trace-only NAMES  keep only these kinds: Scene PlaySound StopSound SetSoundVolume\n"
@@ -37,10 +42,16 @@ const char kHelp[] =
 
 namespace {
 
-enum OptionId { OptFrames, OptKeys, OptSeed, OptNow, OptTrace, OptTraceOnly, OptRecordKeys, OptCount };
+enum OptionId { OptFrames, OptKeys, OptSeed, OptNow, OptTrace, OptTraceOnly, OptRecordKeys, OptLang, OptCount };
 
-const char* const kOptionNames[OptCount] = {"--frames", "--keys",       "--seed",       "--now",
-                                            "--trace",  "--trace-only", "--record-keys"};
+const char* const kOptionNames[OptCount] = {"--frames",     "--keys",        "--seed", "--now", "--trace",
+                                            "--trace-only", "--record-keys", "--lang"};
+
+struct LanguageName {
+    const char* name;
+    Language language;
+};
+constexpr LanguageName kLanguageNames[] = {{"en", Language::English}, {"ja", Language::Japanese}};
 
 int FindOption(const std::string& name) {
     for (int i = 0; i < OptCount; ++i)
@@ -107,6 +118,15 @@ bool ApplyOption(int id, const std::string& value, CommandLine& cl, std::string&
             cl.hasNow = true;
             return true;
         case OptTraceOnly: return ParseTraceKinds(value, cl.traceMask, error);
+        case OptLang:
+            for (const LanguageName& l : kLanguageNames)
+                if (value == l.name) {
+                    cl.language = l.language;
+                    cl.hasLanguage = true;
+                    return true;
+                }
+            error = "--lang needs en or ja, not '" + value + "'";
+            return false;
         default: break;
     }
     if (value.empty()) {
@@ -157,6 +177,11 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& out, std::
             out = cl;
             return true;
         }
+    if (argc == 2 && std::strcmp(argv[1], "--where") == 0) {
+        cl.mode = RunMode::Where;
+        out = cl;
+        return true;
+    }
 
     bool headless = false;
     bool seen[OptCount] = {};

@@ -6,11 +6,13 @@
 #include <string>
 
 #include "kit/kit.h"
+#include "kit/player_settings.h"
 #include "kit/trace.h"
 
-enum class RunMode { Window, RecordKeys, Headless, Help };
+enum class RunMode { Window, RecordKeys, Headless, Help, Where };
 
 constexpr int kExitBadArguments = 2;
+constexpr int kExitCannotStart = 1;
 constexpr long kMaxHeadlessFrames = 1000000000;
 
 struct CommandLine {
@@ -25,6 +27,9 @@ struct CommandLine {
     DateTime now{2026, 1, 1, 0, 0, 0};
     // Trace kinds kept (all unless --trace-only names some).
     unsigned traceMask = TRACE_ALL;
+    // --lang: the texts' language for this start only (any mode).
+    bool hasLanguage = false;
+    Language language = Language::Japanese;
 };
 
 // The usage lines printed with an argument error; the help adds the rest.

@@ -12,11 +12,11 @@
 #include "kit/recording_backend.h"
 #include "kit/trace.h"
 #include "kit/virtual_backend.h"
+#include "shell/kept_settings.h"
 #include "shell/shell.h"
 
 namespace {
 
-constexpr int kExitCannotStart = 1;
 // A busy flight traces thousands of lines per frame: write them in big blocks.
 constexpr size_t kTraceBufferSize = 1 << 20;
 
@@ -51,12 +51,14 @@ bool CloseTrace(FILE* out) {
 
 }  // namespace
 
-int RunWindow(Game& g) {
+int RunWindow(Game& g, const CommandLine& cl) {
+    UseKeptSettings(cl);
     StartUp(g);
     if (!Started()) {
         KitEnd();
         return kExitCannotStart;
     }
+    TellKeptSettingsNote();
     FrameLoop(g);
     KitEnd();
     return 0;
@@ -82,6 +84,7 @@ int RunHeadless(Game& g, const CommandLine& cl) {
     backend.addScript(script);
     KitUseBackend(&backend);
     if (trace) KitSetTrace(WriteTraceLine, trace, cl.traceMask);
+    UseHeadlessSettings(cl);
 
     StartUp(g);
     const bool started = Started();
@@ -116,6 +119,7 @@ int RunRecording(Game& g, const CommandLine& cl) {
     options.start = cl.now;
     RecordingBackend recorder(window.get(), options);
     KitUseBackend(&recorder);
+    UseKeptSettings(cl);
 
     StartUp(g);
     if (!Started()) {
@@ -124,6 +128,7 @@ int RunRecording(Game& g, const CommandLine& cl) {
         if (!existed) std::remove(path);
         return kExitCannotStart;
     }
+    TellKeptSettingsNote();
     FrameLoop(g);
     KitEnd();
     KitUseBackend(nullptr);

@@ -6,6 +6,6 @@
 #include "shell/game.h"
 
 // Each returns the process exit code.
-int RunWindow(Game& g);
+int RunWindow(Game& g, const CommandLine& cl);
 int RunRecording(Game& g, const CommandLine& cl);
 int RunHeadless(Game& g, const CommandLine& cl);

@@ -1,10 +1,12 @@
 // Program entry: the window game by default; see command_line.h for the
 // recorded and headless runs.
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "shell/command_line.h"
 #include "shell/headless_run.h"
+#include "shell/home_folder.h"
 
 namespace {
 // The whole game state lives here, in fixed storage, for the whole process.
@@ -18,14 +20,19 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "torvel: %s\n%s", error.c_str(), kUsage);
         return kExitBadArguments;
     }
-    switch (cl.mode) {
-        case RunMode::Help:
-            std::fputs(kUsage, stdout);
-            std::fputs(kHelp, stdout);
-            return 0;
-        case RunMode::Headless: return RunHeadless(g_game, cl);
-        case RunMode::RecordKeys: return RunRecording(g_game, cl);
-        case RunMode::Window: break;
+    if (cl.mode == RunMode::Help) {
+        std::fputs(kUsage, stdout);
+        std::fputs(kHelp, stdout);
+        return 0;
     }
-    return RunWindow(g_game);
+    if (cl.mode == RunMode::Where) return PrintWhere();
+    // The keys file is named from the folder the player started in.
+    if (cl.mode == RunMode::RecordKeys) cl.recordFile = std::filesystem::absolute(cl.recordFile).string();
+    // A replay runs in the folder it is started in, a copy of a player's.
+    const int homeExit = EnterHomeFolder(cl.mode == RunMode::Headless);
+    if (homeExit != 0) return homeExit;
+    KitSetAppId(kAppId);
+    if (cl.mode == RunMode::Headless) return RunHeadless(g_game, cl);
+    if (cl.mode == RunMode::RecordKeys) return RunRecording(g_game, cl);
+    return RunWindow(g_game, cl);
 }

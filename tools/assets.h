@@ -33,6 +33,12 @@ std::string MakePit();
 std::string MakeDash();
 std::string MakeGraphPoint();
 std::string MakeIcon();
+// The icon's artwork is designed at 64 x 64; the desktop gets it at these sizes.
+constexpr int kIconDesignSize = 64;
+std::string MakeIconOfSize(int size);
+// torvel_assets --icons OUTDIR APPID SIZE...: the hicolor theme's icon files
+// under OUTDIR. Returns the exit code.
+int WriteDesktopIcons(const char* outDir, const char* appId, const char* const* sizes, int count);
 
 // Sounds.
 std::string MakeMusic();

@@ -1,5 +1,6 @@
 // torvel_assets OUTDIR: writes every missing asset file into OUTDIR. A file
 // that is already there is left alone, so a player's own art survives.
+// torvel_assets --icons OUTDIR APPID SIZE...: the desktop's icons.
 #include <unistd.h>
 
 #include <cstdio>
@@ -78,8 +79,9 @@ bool WriteAtomically(const fs::path& path, const std::string& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 5 && std::string(argv[1]) == "--icons") return WriteDesktopIcons(argv[2], argv[3], argv + 4, argc - 4);
     if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUTDIR\n", argv[0]);
+        std::fprintf(stderr, "usage: %s OUTDIR\n       %s --icons OUTDIR APPID SIZE...\n", argv[0], argv[0]);
         return 2;
     }
     const fs::path outDir = argv[1];

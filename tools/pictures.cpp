@@ -417,17 +417,23 @@ std::string MakeGraphPoint() {
 }
 
 // The window icon: the craft on a dark tile with a neon border.
-std::string MakeIcon() {
-    Canvas c(64, 64);
+std::string MakeIcon() { return MakeIconOfSize(kIconDesignSize); }
+
+// The icon drawn at any size: every length of the 64-pixel design scaled,
+// so the desktop's icons are the window's icon, only sharper or smaller.
+std::string MakeIconOfSize(int size) {
+    const float k = float(size) / float(kIconDesignSize);
+    Canvas c(size, size);
     auto tile = [&](Vec2 p) {
-        float qx = std::max(std::fabs(p.x - 32.0f) - 20.0f, 0.0f), qy = std::max(std::fabs(p.y - 32.0f) - 20.0f, 0.0f);
-        return std::hypot(qx, qy) - 10.0f;
+        float qx = std::max(std::fabs(p.x - 32.0f * k) - 20.0f * k, 0.0f),
+              qy = std::max(std::fabs(p.y - 32.0f * k) - 20.0f * k, 0.0f);
+        return std::hypot(qx, qy) - 10.0f * k;
     };
-    Fill(c, tile, [&](Vec2 p) { return Mix(Hex(0x10183A), Hex(0x04060F), Clamp01(p.y / 64.0f)); });
+    Fill(c, tile, [&](Vec2 p) { return Mix(Hex(0x10183A), Hex(0x04060F), Clamp01(p.y / (64.0f * k))); });
     c.AddEach([&](float x, float y) {
-        float d = std::fabs(tile({x, y}) + 1.5f);
-        return kCyan * (0.9f * Coverage(d - 0.7f));
+        float d = std::fabs(tile({x, y}) + 1.5f * k);
+        return kCyan * (0.9f * Coverage(d - 0.7f * k));
     });
-    DrawCraft(c, 32, 30, 0.82f);
+    DrawCraft(c, 32 * k, 30 * k, 0.82f * k);
     return c.Png();
 }

@@ -1,0 +1,292 @@
+#include "shell/settings_file.h"
+
+#include <fcntl.h>
+#include <ini.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+#include "shell/home_folder.h"
+
+namespace {
+
+constexpr const char* kFolderName = "torvel";
+constexpr const char* kFileName = "settings.ini";
+constexpr const char* kDefaultConfigFolder = "/.config";
+// A settings file is a few hundred bytes; anything past this is not one.
+constexpr size_t kMaxFileSize = 64 * 1024;
+constexpr int kVolumeStep = 10;
+constexpr int kMaxVolume = 100;
+constexpr int kMaxWindowScale = 4;
+constexpr mode_t kFolderMode = 0700;
+
+// What went wrong while reading: the first problem is told, the rest counted.
+struct Notes {
+    std::string first;
+    int more = 0;
+    void add(const std::string& what) {
+        if (first.empty()) first = what;
+        else ++more;
+    }
+    std::string line() const {
+        if (more == 0) return first;
+        return first + " (and " + std::to_string(more) + " more)";
+    }
+};
+
+struct ParseContext {
+    PlayerSettings settings;
+    Notes notes;
+};
+
+bool ParseBool(const char* v, bool& out) {
+    for (const char* yes : {"yes", "true", "on", "1"})
+        if (strcasecmp(v, yes) == 0) return out = true, true;
+    for (const char* no : {"no", "false", "off", "0"})
+        if (strcasecmp(v, no) == 0) return out = false, true;
+    return false;
+}
+
+// Digits only, at most max.
+bool ParseSmall(const char* v, int max, int& out) {
+    if (!*v) return false;
+    int n = 0;
+    for (const char* p = v; *p; ++p) {
+        if (*p < '0' || *p > '9') return false;
+        n = n * 10 + (*p - '0');
+        if (n > max) return false;
+    }
+    out = n;
+    return true;
+}
+
+bool ParseVolume(const char* v, int& out) {
+    int n;
+    if (!ParseSmall(v, kMaxVolume, n) || n % kVolumeStep != 0) return false;
+    out = n;
+    return true;
+}
+
+bool ParseScale(const char* v, int& out) {
+    if (strcasecmp(v, "fit") == 0) return out = 0, true;
+    int n;
+    if (!ParseSmall(v, kMaxWindowScale, n) || n < 1) return false;
+    out = n;
+    return true;
+}
+
+bool ParseLanguage(const char* v, Language& out) {
+    if (strcasecmp(v, "ja") == 0) return out = Language::Japanese, true;
+    if (strcasecmp(v, "en") == 0) return out = Language::English, true;
+    return false;
+}
+
+// A key's value, or its default when the value is bad.
+template <typename T>
+bool Set(T& field, T fallback, const char* value, bool (*parse)(const char*, T&)) {
+    if (parse(value, field)) return true;
+    field = fallback;
+    return false;
+}
+
+// libinih's handler: 1 always, as a bad value is not a damaged file.
+int OnValue(void* user, const char* section, const char* name, const char* value) {
+    ParseContext& c = *static_cast<ParseContext*>(user);
+    PlayerSettings& s = c.settings;
+    const PlayerSettings d;
+    auto is = [&](const char* sec, const char* key) {
+        return strcasecmp(section, sec) == 0 && strcasecmp(name, key) == 0;
+    };
+    bool ok = true;
+    if (is("sound", "volume")) ok = Set(s.volumePercent, d.volumePercent, value, ParseVolume);
+    else if (is("sound", "mute")) ok = Set(s.muted, d.muted, value, ParseBool);
+    else if (is("sound", "music")) ok = Set(s.music, d.music, value, ParseBool);
+    else if (is("window", "scale")) ok = Set(s.windowScale, d.windowScale, value, ParseScale);
+    else if (is("window", "fullscreen")) ok = Set(s.fullscreen, d.fullscreen, value, ParseBool);
+    else if (is("window", "whole_number_scaling")) ok = Set(s.wholeNumberScaling, d.wholeNumberScaling, value, ParseBool);
+    else if (is("game", "language")) ok = Set(s.language, d.language, value, ParseLanguage);
+    else {
+        c.notes.add(std::string("unknown setting [") + section + "] " + name);
+        return 1;
+    }
+    if (!ok) c.notes.add(std::string("bad value '") + value + "' for " + name + ", using its default");
+    return 1;
+}
+
+// fgets over a memory buffer, for ini_parse_stream.
+struct Reader {
+    const char* p;
+    const char* end;
+};
+
+char* ReadLine(char* str, int num, void* stream) {
+    Reader& r = *static_cast<Reader*>(stream);
+    if (r.p >= r.end || num <= 1) return nullptr;
+    int n = 0;
+    while (r.p < r.end && n < num - 1) {
+        const char c = *r.p++;
+        str[n++] = c;
+        if (c == '\n') break;
+    }
+    str[n] = 0;
+    return str;
+}
+
+bool WriteAll(int fd, const std::string& text) {
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n == 0) errno = EIO;
+        if (n <= 0) return false;
+        done += size_t(n);
+    }
+    return true;
+}
+
+// mkdir -p, each new folder private to the user as config folders are.
+bool MakeFolders(const std::string& folder) {
+    if (folder.empty()) return true;
+    for (size_t i = 1; i <= folder.size(); ++i) {
+        if (i < folder.size() && folder[i] != '/') continue;
+        const std::string part = folder.substr(0, i);
+        if (mkdir(part.c_str(), kFolderMode) != 0 && errno != EEXIST) return false;
+    }
+    struct stat st;
+    return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The rename is only lasting once the folder that holds it is on disk.
+bool SyncFolder(const std::string& folder) {
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = fsync(fd) == 0;
+    return close(fd) == 0 && ok;
+}
+
+}  // namespace
+
+std::string SettingsFilePath() {
+    // The XDG rule: a relative XDG_CONFIG_HOME is ignored.
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    std::string base;
+    if (xdg && xdg[0] == '/') {
+        base = xdg;
+    } else {
+        const std::string home = UserHome();
+        if (home.empty()) return "";
+        base = home + kDefaultConfigFolder;
+    }
+    return base + "/" + kFolderName + "/" + kFileName;
+}
+
+bool ParseSettings(const char* text, size_t size, PlayerSettings& out, std::string& note) {
+    ParseContext c;
+    note.clear();
+    if (size > 0 && std::memchr(text, 0, size)) {
+        out = PlayerSettings{};
+        note = "the file is damaged (not text); using the defaults";
+        return false;
+    }
+    Reader r{text, text + size};
+    const int error = ini_parse_stream(ReadLine, &r, OnValue, &c);
+    if (error != 0) {
+        out = PlayerSettings{};
+        note = "line " + std::to_string(error) + " is damaged; using the defaults";
+        return false;
+    }
+    out = c.settings;
+    note = c.notes.line();
+    return true;
+}
+
+std::string FormatSettings(const PlayerSettings& s) {
+    auto yesNo = [](bool b) { return b ? "yes" : "no"; };
+    std::string t = "# TORVEL's settings, written by the game when they change.\n";
+    t += "[sound]\n";
+    t += "volume = " + std::to_string(s.volumePercent) + "\n";
+    t += std::string("mute = ") + yesNo(s.muted) + "\n";
+    t += std::string("music = ") + yesNo(s.music) + "\n";
+    t += "\n[window]\n";
+    t += "scale = " + (s.windowScale == 0 ? std::string("fit") : std::to_string(s.windowScale)) + "\n";
+    t += std::string("fullscreen = ") + yesNo(s.fullscreen) + "\n";
+    t += std::string("whole_number_scaling = ") + yesNo(s.wholeNumberScaling) + "\n";
+    t += "\n[game]\n";
+    t += std::string("language = ") + (s.language == Language::English ? "en" : "ja") + "\n";
+    return t;
+}
+
+PlayerSettings LoadSettingsFile(const std::string& path, std::string& note) {
+    PlayerSettings settings;
+    note.clear();
+    if (path.empty()) {
+        note = "no HOME or XDG_CONFIG_HOME to keep settings in; using the defaults";
+        return settings;
+    }
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        note = errno == ENOENT ? path + " does not exist yet; using the defaults"
+                               : "cannot read " + path + ": " + std::strerror(errno) + "; using the defaults";
+        return settings;
+    }
+    std::string text(kMaxFileSize + 1, '\0');
+    const size_t got = std::fread(&text[0], 1, text.size(), f);
+    const bool failed = std::ferror(f) != 0;
+    const int readError = errno;
+    std::fclose(f);
+    if (failed) {
+        note = "cannot read " + path + ": " + std::strerror(readError) + "; using the defaults";
+        return settings;
+    }
+    if (got > kMaxFileSize) {
+        note = path + " is too large to be a settings file; using the defaults";
+        return settings;
+    }
+    std::string parseNote;
+    ParseSettings(text.data(), got, settings, parseNote);
+    if (!parseNote.empty()) note = path + ": " + parseNote;
+    return settings;
+}
+
+bool SaveSettingsFile(const std::string& path, const PlayerSettings& settings, std::string& note) {
+    note.clear();
+    if (path.empty()) {
+        note = "no HOME or XDG_CONFIG_HOME to keep settings in";
+        return false;
+    }
+    const std::string folder = FolderOf(path);
+    if (!MakeFolders(folder)) {
+        note = "cannot make the folder " + folder + ": " + std::strerror(errno);
+        return false;
+    }
+    std::string temp = path + ".XXXXXX";
+    const int fd = mkostemp(&temp[0], O_CLOEXEC);
+    if (fd < 0) {
+        note = "cannot save " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    int error = 0;
+    if (!WriteAll(fd, FormatSettings(settings)) || fsync(fd) != 0) error = errno;
+    if (close(fd) != 0 && error == 0) error = errno;
+    if (error == 0 && rename(temp.c_str(), path.c_str()) != 0) error = errno;
+    if (error != 0) {
+        unlink(temp.c_str());
+        note = "cannot save " + path + ": " + std::strerror(error);
+        return false;
+    }
+    // The new file is in place; a failed folder sync only risks this save
+    // on a power cut, so it is told but not a failure.
+    if (!SyncFolder(folder)) note = "saved " + path + " but could not sync its folder: " + std::strerror(errno);
+    return true;
+}

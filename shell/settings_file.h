@@ -1,0 +1,45 @@
+// The player's settings kept between starts of the window game: a small INI
+// file in the user's config folder, read with libinih and written
+// atomically (a temporary file beside it, renamed over it), so a crash
+// while saving never leaves half a file. libinih only reads; the writing
+// is ours, a handful of fixed lines.
+//
+//   [sound]
+//   volume = 100          0..100 in steps of 10
+//   mute = no
+//   music = yes
+//   [window]
+//   scale = fit           fit, or 1..4 times 700 x 550
+//   fullscreen = no
+//   whole_number_scaling = no
+//   [game]
+//   language = ja         ja or en
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "kit/player_settings.h"
+
+// $XDG_CONFIG_HOME/torvel/settings.ini, else ~/.config/torvel/settings.ini
+// (the home from $HOME or the password database); "" when there is none.
+std::string SettingsFilePath();
+
+// Reads settings from INI text of size bytes (no terminator needed; a NUL
+// inside makes it damaged). Returns false for damaged text, and out is then
+// all defaults; a bad or unknown line only gives that key its default. note
+// is one line about what was wrong ("" when nothing was).
+bool ParseSettings(const char* text, size_t size, PlayerSettings& out, std::string& note);
+
+// The file's text for the settings, every key written.
+std::string FormatSettings(const PlayerSettings& settings);
+
+// The settings in the file at path, or the defaults when it is missing,
+// unreadable or damaged; never fails. note as for ParseSettings, also for a
+// missing or unreadable file.
+PlayerSettings LoadSettingsFile(const std::string& path, std::string& note);
+
+// Writes the file atomically, making its folder when there is none. On
+// failure the old file is left as it was, no temporary file stays, and note
+// says why.
+bool SaveSettingsFile(const std::string& path, const PlayerSettings& settings, std::string& note);
