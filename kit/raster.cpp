@@ -140,6 +140,13 @@ void PaintSpan(uint32_t* d, int n, const Paint& paint) {
             _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_and_si128(_mm_packus_epi16(lo, hi), mask));
         }
     }
+    if (paint.mode == kBlendAdd) {
+        // Short rows (most of a thick trail) one pixel at a time, still as bytes.
+        const __m128i add = _mm_cvtsi32_si128(int(paint.add));
+        for (; i < n; ++i)
+            d[i] = uint32_t(_mm_cvtsi128_si32(_mm_adds_epu8(_mm_cvtsi32_si128(int(d[i])), add))) & kRgbMask;
+        return;
+    }
     for (; i < n; ++i) PaintPixel(d[i], paint);
 }
 
