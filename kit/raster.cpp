@@ -448,7 +448,7 @@ inline uint32_t Texel(const TexelSource& src, int64_t i, int64_t j) {
 // Bilinear sample at fixed-point texel-centre coordinates: premultiplied
 // B, G, R, A in the low four 16-bit lanes. Columns are blended first, then
 // the two results; equal texels come out unchanged.
-inline __m128i Bilinear(const TexelSource& src, int64_t u, int64_t v) {
+__attribute__((always_inline)) inline __m128i Bilinear(const TexelSource& src, int64_t u, int64_t v) {
     const int64_t i = u >> kFixShift, j = v >> kFixShift;
     const int fu = int(u >> 8) & 0xFF, fv = int(v >> 8) & 0xFF;
     uint32_t t00, t10, t01, t11;
@@ -467,8 +467,11 @@ inline __m128i Bilinear(const TexelSource& src, int64_t u, int64_t v) {
     const __m128i columns = _mm_srli_epi16(
         _mm_add_epi16(_mm_mullo_epi16(top, _mm_set1_epi16(short(256 - fv))), _mm_mullo_epi16(bottom, _mm_set1_epi16(short(fv)))),
         8);
-    const short g = short(256 - fu), f = short(fu);
-    const __m128i weighted = _mm_mullo_epi16(columns, _mm_set_epi16(f, f, f, f, g, g, g, g));
+    // Weights 256 - fu for the left column's four lanes, fu for the right's.
+    __m128i across = _mm_cvtsi32_si128((256 - fu) | fu << 16);
+    across = _mm_unpacklo_epi16(across, across);
+    across = _mm_unpacklo_epi32(across, across);
+    const __m128i weighted = _mm_mullo_epi16(columns, across);
     return _mm_srli_epi16(_mm_add_epi16(weighted, _mm_srli_si128(weighted, 8)), 8);
 }
 
@@ -487,6 +490,28 @@ inline uint32_t BlendSample(uint32_t d, __m128i s, const ImagePaint& ip) {
         out = Div255x8(_mm_add_epi16(sp, _mm_mullo_epi16(d16, keep)));
     }
     return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(out, zero))) & kRgbMask;
+}
+
+// Two samples (the first in the low four lanes) blended onto d[0] and d[1]
+// exactly as BlendSample does; a sample without alpha leaves its pixel's
+// bytes alone, as the single path skips it.
+inline void BlendSamplePair(uint32_t* d, __m128i s, const ImagePaint& ip) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i dv = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(d));
+    const __m128i d16 = _mm_unpacklo_epi8(dv, zero);
+    const __m128i p16 = _mm_set1_epi16(short(ip.mode == kBlendNone ? 255 : ip.p));
+    const __m128i sp = _mm_mullo_epi16(s, p16);
+    __m128i out;
+    if (ip.mode == kBlendAdd) {
+        out = _mm_add_epi16(d16, Div255x8(sp));
+    } else {
+        const __m128i keep = _mm_sub_epi16(_mm_set1_epi16(255), Div255x8(BroadcastAlpha(sp)));
+        out = Div255x8(_mm_add_epi16(sp, _mm_mullo_epi16(d16, keep)));
+    }
+    const __m128i blended = _mm_and_si128(_mm_packus_epi16(out, zero), _mm_set1_epi32(int(kRgbMask)));
+    const __m128i clear = _mm_packs_epi16(_mm_cmpeq_epi16(BroadcastAlpha(s), zero), zero);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(d),
+                     _mm_or_si128(_mm_andnot_si128(clear, blended), _mm_and_si128(clear, dv)));
 }
 
 // Narrows [kLo, kHi) to the columns k (0 based from the row's first pixel)
@@ -524,7 +549,12 @@ void DrawMapped(Framebuffer& fb, const TexelSource& src, const ImagePaint& ip, c
         int64_t u = std::llround((rowU + m.dudx * k0) * kFixOne);
         int64_t v = std::llround((rowV + m.dvdx * k0) * kFixOne);
         uint32_t* d = fb.pixels + py * kW + bx0;
-        for (int k = k0; k < k1; ++k, u += du, v += dv) {
+        int k = k0;
+        for (; k + 2 <= k1; k += 2, u += 2 * du, v += 2 * dv) {
+            const __m128i s = _mm_unpacklo_epi64(Bilinear(src, u, v), Bilinear(src, u + du, v + dv));
+            if ((_mm_extract_epi16(s, 3) | _mm_extract_epi16(s, 7)) != 0) BlendSamplePair(d + k, s, ip);
+        }
+        for (; k < k1; ++k, u += du, v += dv) {
             const __m128i s = Bilinear(src, u, v);
             if (_mm_extract_epi16(s, 3) != 0) d[k] = BlendSample(d[k], s, ip);
         }
