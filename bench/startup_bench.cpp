@@ -32,6 +32,7 @@ constexpr int kWindowSeconds = 3;
 
 struct ChildResult {
     double wallMs = 0;
+    double cpuMs = 0;  // user and system time of the child
     double peakMb = 0;
     bool ok = false;
 };
@@ -65,6 +66,8 @@ ChildResult RunChild(const std::vector<const char*>& args, const std::vector<std
     wait4(pid, &status, 0, &usage);
     r.wallMs = WallMillis() - start;
     r.peakMb = usage.ru_maxrss / 1024.0;
+    r.cpuMs = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+              (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
     r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return r;
 }
@@ -137,7 +140,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     const std::vector<std::string> windowEnv = {"DISPLAY=" + display, "SDL_AUDIODRIVER=dummy"};
-    std::vector<double> firsts;
+    std::vector<double> firsts, firstCpu;
     for (int i = 0; i < kRuns; ++i) {
         int fds[2];
         if (pipe(fds) != 0) break;
@@ -145,7 +148,7 @@ int main(int argc, char** argv) {
         env.push_back(std::string("LD_PRELOAD=") + TORVEL_PRESENT_SHIM);
         env.push_back("TORVEL_BENCH_PRESENT_FD=" + std::to_string(fds[1]));
         const double start = WallMillis();
-        RunChild({binary}, env, 0);
+        firstCpu.push_back(RunChild({binary}, env, 0).cpuMs);
         close(fds[1]);
         char buf[64] = {};
         const ssize_t n = read(fds[0], buf, sizeof buf - 1);
@@ -154,6 +157,8 @@ int main(int argc, char** argv) {
     }
     if (!firsts.empty())
         BenchRow("exec to first presented frame (window)", Quantile(firsts, 0.5), "ms", kStartGoalMs, Goal::AtMost);
+    // What the start-up itself costs, whatever else the machine is doing.
+    BenchInfo("  CPU time up to it", Quantile(firstCpu, 0.5), "ms");
     const ChildResult w = RunChild({binary}, windowEnv, kWindowSeconds * 1000);
     kill(server, SIGTERM);
     waitpid(server, nullptr, 0);
