@@ -517,10 +517,18 @@ void DrawPass(Framebuffer& fb, Rendering& f, BlendState blend, int x, int y, uin
 // Atlases can be built on a helper thread after the first frame is shown,
 // so start-up does not wait for them. While it runs it alone touches the
 // fonts; every operation below waits for it first (at once when it is done).
-std::thread g_warmer;
+// An exit without KitEnd still joins it, before the fonts and the library
+// it works on are gone (the library is made first, so it goes last).
+struct Warmer {
+    Warmer() { Lib(); }
+    ~Warmer() {
+        if (thread.joinable()) thread.join();
+    }
+    std::thread thread;
+} g_warmer;
 
 void FinishWarming() {
-    if (g_warmer.joinable()) g_warmer.join();
+    if (g_warmer.thread.joinable()) g_warmer.thread.join();
 }
 
 // Font by font, dropping the file pages after each new atlas so they never
@@ -568,7 +576,7 @@ void FontWarmAll() {
 
 void FontWarmAllInBackground() {
     FinishWarming();
-    g_warmer = std::thread(WarmEvery);
+    g_warmer.thread = std::thread(WarmEvery);
 }
 
 void FontShutdown() {
