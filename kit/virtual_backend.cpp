@@ -2,6 +2,8 @@
 
 #include <ctime>
 
+#include "kit/audio_capture.h"
+
 void VirtualBackend::holdKey(int code, long first, long last) {
     keys_.push_back({first, last, code});
     heldFrame_ = -1;
@@ -34,6 +36,7 @@ bool VirtualBackend::open(const KitConfig& config, std::string& error) {
 
 int VirtualBackend::present(const uint32_t* pixels, int width, int height) {
     (void)pixels, (void)width, (void)height;
+    if (options_.audio && mixer_) options_.audio->addVideoFrame(*mixer_);
     ++frame_;
     return 0;
 }

@@ -9,6 +9,8 @@
 #include "kit/backend.h"
 #include "kit/key_script.h"
 
+class AudioCapture;
+
 class VirtualBackend : public KitBackend {
 public:
     static constexpr int64_t kFrameMicros = 16666;
@@ -22,6 +24,8 @@ public:
         bool onlySavedPictures = false;
         // The window "closes" after this many frames; -1 never.
         long frameLimit = -1;
+        // Each present mixes one frame of sound into this file; none: no mixing.
+        AudioCapture* audio = nullptr;
     };
 
     VirtualBackend() = default;
@@ -44,6 +48,7 @@ public:
     bool open(const KitConfig& config, std::string& error) override;
     void close() override {}
     int present(const uint32_t* pixels, int width, int height) override;
+    void attachMixer(Mixer* mixer) override { mixer_ = mixer; }
     int pump() override;
     bool keyDown(int scanCode) override;
     double takeWheel() override;
@@ -70,6 +75,7 @@ private:
     int64_t sleptMicros_ = 0;
     double pendingWheel_ = 0;
     bool closeRequested_ = false;
+    Mixer* mixer_ = nullptr;
 };
 
 // Adds seconds to a date-time, calendar-correct (no time zone involved).
