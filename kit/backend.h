@@ -43,6 +43,9 @@ public:
     // False for test backends that only record calls: the rasteriser is
     // then skipped to keep tests fast.
     virtual bool drawsPixels() { return true; }
+    // Whether the frame about to be built needs its pixels, asked as it is
+    // cleared. A headless run that keeps only its screenshots draws no other.
+    virtual bool pixelsWanted() { return true; }
     // Sound: the backend pulls mixed samples from the mixer on its own
     // thread; changes to the mixer are made under this lock.
     virtual void attachMixer(Mixer* mixer) { (void)mixer; }

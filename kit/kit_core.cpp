@@ -9,6 +9,7 @@
 #include "kit/language.h"
 #include "kit/player_settings.h"
 #include "kit/trace.h"
+#include "kit/trace_line.h"
 
 namespace {
 
@@ -131,7 +132,8 @@ int KitInit() {
         k.backend = nullptr;
         return -1;
     }
-    k.drawing = k.backend->drawsPixels();
+    k.canDraw = k.drawing = k.backend->drawsPixels();
+    k.warmFontsLater = k.canDraw && k.backend == k.ownedBackend.get();
     uint64_t seed = k.backend->randomSeed();
     k.randomState = SplitMix(seed) | 1;
     k.mixer = std::make_unique<Mixer>(k.backend->audioRate());
@@ -227,6 +229,13 @@ int PumpMessages() {
 int ClearBackBuffer() {
     KitState& k = Kit();
     if (!k.started) return -1;
+    // Each frame is drawn from a clear screen, so a frame nobody looks at
+    // can be skipped whole without changing any other.
+    k.drawing = k.canDraw && k.backend->pixelsWanted();
+    if (k.warmFontsLater) {
+        k.warmFontsLater = false;
+        FontWarmAllInBackground();
+    }
     if (k.drawing) RasterClear(*k.framebuffer);
     return 0;
 }
@@ -295,6 +304,12 @@ void KitTrace(TraceKind kind, const char* format, ...) {
         va_end(args);
     }
     g_trace.sink(g_trace.context, line);
+}
+
+const char* KitTraceName(TraceKind kind) { return TraceNameOf(kind); }
+
+void KitSendTrace(const char* line) {
+    if (g_trace.sink) g_trace.sink(g_trace.context, line);
 }
 
 unsigned TraceKindByName(const char* name) {

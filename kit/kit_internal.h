@@ -15,7 +15,11 @@ struct KitState {
     KitBackend* backend = nullptr;
     std::unique_ptr<KitBackend> ownedBackend;
     bool started = false;
-    bool drawing = true;
+    bool canDraw = true;   // the backend shows or keeps pixels at all
+    bool drawing = true;   // the frame being built is drawn
+    // The window game builds its glyph atlases after showing its first
+    // frame (the title draws no text); test backends build them at once.
+    bool warmFontsLater = false;
     std::string startError;
 
     std::unique_ptr<Framebuffer> framebuffer;

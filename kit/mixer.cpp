@@ -86,17 +86,20 @@ void MixVoice(const Sound& s, Voice& v, float* acc, int n) {
 }
 
 // Music, engine and a jingle together can pass full scale. Hard clipping
-// there crackles; above the knee the sum is bent smoothly towards full
-// scale instead (slope 1 at the knee, never reaching the rail). Quieter
-// mixes pass untouched.
-constexpr float kFullScale = 32767.0f;
-constexpr float kKnee = 0.75f * kFullScale;
-constexpr float kHeadroom = kFullScale - kKnee;
+// there crackles; above the knee the sum is bent smoothly towards a ceiling
+// 1 dB under full scale instead (slope 1 at the knee, never passing it), so
+// even the busiest moment keeps clear of the rail and of the overshoot a
+// converter's reconstruction adds. Quieter mixes pass untouched.
+constexpr float kKnee = float(Mixer::kLimiterKnee);
+constexpr float kHeadroom = float(Mixer::kLimiterCeiling - Mixer::kLimiterKnee);
+// Gain reduction of 3 dB: the input is this many times the output.
+constexpr float kThreeDb = 1.4125375f;
 
-int16_t Limit(float x) {
+int16_t Limit(float x, bool& over3dB) {
     const float size = std::fabs(x);
     if (size <= kKnee) return int16_t(std::lrintf(x));
-    const float bent = std::min(kKnee + kHeadroom * std::tanh((size - kKnee) / kHeadroom), kFullScale);
+    const float bent = kKnee + kHeadroom * std::tanh((size - kKnee) / kHeadroom);
+    if (size > kThreeDb * bent) over3dB = true;
     return int16_t(std::lrintf(std::copysign(bent, x)));
 }
 
@@ -108,6 +111,7 @@ struct Mixer::Impl {
     float acc[2 * kChunkFrames];
     float master = 1;
     float masterTarget = 1;
+    LimiterStats limiter;
 
     Sound* find(int sound) {
         return sound >= 0 && sound < int(sounds.size()) ? &sounds[size_t(sound)] : nullptr;
@@ -203,20 +207,21 @@ void Mixer::mix(int16_t* out, int frames) {
         for (Sound& s : impl_->sounds)
             for (Voice& v : s.voices)
                 if (v.active) MixVoice(s, v, acc, n);
-        if (impl_->master == 1.0f && impl_->masterTarget == 1.0f) {
-            for (int i = 0; i < 2 * n; ++i) out[i] = Limit(acc[i]);
-        } else {
-            for (int f = 0; f < n; ++f) {
-                float& m = impl_->master;
-                if (m != impl_->masterTarget) m = Slew(m, impl_->masterTarget);
-                out[2 * f] = Limit(acc[2 * f] * m);
-                out[2 * f + 1] = Limit(acc[2 * f + 1] * m);
-            }
+        float& m = impl_->master;
+        for (int f = 0; f < n; ++f) {
+            if (m != impl_->masterTarget) m = Slew(m, impl_->masterTarget);
+            bool over3dB = false;
+            out[2 * f] = Limit(acc[2 * f] * m, over3dB);
+            out[2 * f + 1] = Limit(acc[2 * f + 1] * m, over3dB);
+            impl_->limiter.framesOver3dB += over3dB;
         }
+        impl_->limiter.frames += uint64_t(n);
         out += 2 * n;
         frames -= n;
     }
 }
+
+const Mixer::LimiterStats& Mixer::limiterStats() const { return impl_->limiter; }
 
 int Mixer::voiceCount(int sound) const {
     const Sound* s = impl_->find(sound);

@@ -27,6 +27,17 @@ public:
     static constexpr int kMaxRate = 200000;
     // Loudest gain a volume above 255 may give (+12 dB); the output saturates.
     static constexpr double kMaxGain = 4.0;
+    // The soft limiter, the last stage: sums up to the knee pass unchanged,
+    // louder ones bend smoothly towards the ceiling and never pass it.
+    static constexpr int kLimiterKnee = 20675;    // -4 dBFS
+    static constexpr int kLimiterCeiling = 29205;  // -1 dBFS
+
+    // How hard the limiter has worked: output frames mixed, and those in
+    // which it took more than 3 dB off a channel.
+    struct LimiterStats {
+        uint64_t frames = 0;
+        uint64_t framesOver3dB = 0;
+    };
 
     explicit Mixer(int outputRate);
     ~Mixer();
@@ -58,6 +69,7 @@ public:
     void mix(int16_t* out, int frames);
 
     // For tests and diagnostics.
+    const LimiterStats& limiterStats() const;
     int voiceCount(int sound) const;
     bool voicePlaying(int sound, int voice) const;
     // Source frames the voice has advanced past its start.

@@ -2,6 +2,8 @@
 
 #include <ctime>
 
+#include "kit/audio_capture.h"
+
 void VirtualBackend::holdKey(int code, long first, long last) {
     keys_.push_back({first, last, code});
     heldFrame_ = -1;
@@ -36,6 +38,7 @@ bool VirtualBackend::open(const KitConfig& config, std::string& error) {
 
 int VirtualBackend::present(const uint32_t* pixels, int width, int height) {
     (void)pixels, (void)width, (void)height;
+    if (options_.audio && mixer_) options_.audio->addVideoFrame(*mixer_);
     ++frame_;
     return 0;
 }
@@ -71,6 +74,10 @@ bool VirtualBackend::keyDown(int scanCode) {
     if (scanCode < 0 || scanCode >= kCodeCount) return false;
     if (heldFrame_ != frame_) refreshHeld();
     return held_[scanCode];
+}
+
+bool VirtualBackend::pixelsWanted() {
+    return !options_.onlySavedPictures || keyDown(KEY_LCONTROL) || keyDown(KEY_RCONTROL);
 }
 
 double VirtualBackend::takeWheel() {

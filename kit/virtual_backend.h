@@ -9,6 +9,8 @@
 #include "kit/backend.h"
 #include "kit/key_script.h"
 
+class AudioCapture;
+
 class VirtualBackend : public KitBackend {
 public:
     static constexpr int64_t kFrameMicros = 16666;
@@ -17,8 +19,13 @@ public:
         uint64_t seed = 1;
         DateTime start{2026, 1, 1, 0, 0, 0};
         bool drawPixels = false;
+        // With drawPixels: draw only the frames in which a CONTROL key is
+        // held, the only frames whose picture a screenshot can save.
+        bool onlySavedPictures = false;
         // The window "closes" after this many frames; -1 never.
         long frameLimit = -1;
+        // Each present mixes one frame of sound into this file; none: no mixing.
+        AudioCapture* audio = nullptr;
     };
 
     VirtualBackend() = default;
@@ -43,6 +50,7 @@ public:
     bool open(const KitConfig& config, std::string& error) override;
     void close() override {}
     int present(const uint32_t* pixels, int width, int height) override;
+    void attachMixer(Mixer* mixer) override { mixer_ = mixer; }
     int pump() override;
     bool keyDown(int scanCode) override;
     double takeWheel() override;
@@ -56,6 +64,7 @@ public:
     // key later in the file can end the hold.
     int waitHeld(bool& redraw) override;
     void showHeld(const uint32_t* pixels, int width, int height) override;
+    bool pixelsWanted() override;
 
 private:
     static constexpr int kCodeCount = 256;
@@ -75,6 +84,7 @@ private:
     bool closeRequested_ = false;
     long heldShows_ = 0;
     long heldFrames_ = 0;
+    Mixer* mixer_ = nullptr;
 };
 
 // Adds seconds to a date-time, calendar-correct (no time zone involved).

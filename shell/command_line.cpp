@@ -8,6 +8,7 @@ const char kUsage[] =
     "usage: torvel [--lang en|ja] [--record-keys FILE [--seed S] [--now \"YYYY-MM-DD hh:mm:ss\"]]\n"
     "       torvel --headless --frames N [--keys FILE] [--seed S] [--now \"YYYY-MM-DD hh:mm:ss\"]\n"
     "              [--trace FILE] [--trace-only NAME,NAME,...] [--lang en|ja]\n"
+    "              [--audio-out FILE.wav]\n"
     "       torvel --where\n"
     "       torvel --help\n";
 
@@ -19,8 +20,8 @@ const char kHelp[] =
     "  --record-keys FILE  play in the window and, when it is closed, write every key\n"
     "                      held and every wheel turn by frame to FILE, headed by the\n"
     "                      options that replay it (seed, start time, frame count)\n"
-    "  --headless          run the game without window or sound, as fast as possible;\n"
-    "                      the clock advances 16666 microseconds per frame\n"
+    "  --headless          run the game without window or sound device, as fast as\n"
+    "                      possible; the clock advances 16666 microseconds per frame\n"
     "  --frames N          run N iterations of the frame loop, then exit 0\n"
     "  --keys FILE         keys to hold: lines 'FIRST LAST KEY' (frames inclusive, frame 1\n"
     "                      is the first) and 'FRAME WHEEL NOTCHES'; '#' starts a comment;\n"
@@ -37,15 +38,29 @@ const char kHelp[] =
     "                      SetSoundFrequency PrintTextWithFont PrintText DrawImage\n"
     "                      DrawImageRotated DrawImagePivotScaled DrawSegment DrawRect\n"
     "                      SetBlendMode SaveDrawScreen RecordFileWrite\n"
+    "  --audio-out FILE    mix every sound the game plays into a 48 kHz stereo WAV,\n"
+    "                      800 samples per frame: a sound started in frame N begins\n"
+    "                      at sample 800*N\n"
     "\n"
     "Bad arguments or a bad keys file exit with code 2 before anything runs.\n";
 
 namespace {
 
-enum OptionId { OptFrames, OptKeys, OptSeed, OptNow, OptTrace, OptTraceOnly, OptRecordKeys, OptLang, OptCount };
+enum OptionId {
+    OptFrames,
+    OptKeys,
+    OptSeed,
+    OptNow,
+    OptTrace,
+    OptTraceOnly,
+    OptRecordKeys,
+    OptLang,
+    OptAudioOut,
+    OptCount
+};
 
-const char* const kOptionNames[OptCount] = {"--frames",     "--keys",        "--seed", "--now", "--trace",
-                                            "--trace-only", "--record-keys", "--lang"};
+const char* const kOptionNames[OptCount] = {"--frames",      "--keys", "--seed",     "--now", "--trace", "--trace-only",
+                                            "--record-keys", "--lang", "--audio-out"};
 
 struct LanguageName {
     const char* name;
@@ -136,6 +151,7 @@ bool ApplyOption(int id, const std::string& value, CommandLine& cl, std::string&
     if (id == OptKeys) cl.keysFile = value;
     if (id == OptTrace) cl.traceFile = value;
     if (id == OptRecordKeys) cl.recordFile = value;
+    if (id == OptAudioOut) cl.audioFile = value;
     return true;
 }
 
@@ -150,7 +166,7 @@ bool CheckCombination(bool headless, const bool seen[OptCount], std::string& err
         error = "--headless needs --frames N";
         return false;
     }
-    for (int id : {OptFrames, OptKeys, OptTrace, OptTraceOnly})
+    for (int id : {OptFrames, OptKeys, OptTrace, OptTraceOnly, OptAudioOut})
         if (seen[id] && !headless) {
             error = std::string(kOptionNames[id]) + " needs --headless";
             return false;

@@ -21,6 +21,7 @@ struct CommandLine {
     std::string keysFile;
     std::string traceFile;
     std::string recordFile;
+    std::string audioFile;
     bool hasSeed = false;
     uint64_t seed = 1;
     bool hasNow = false;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 
+#include "kit/audio_capture.h"
 #include "kit/backend.h"
 #include "kit/key_script.h"
 #include "kit/recording_backend.h"
@@ -73,12 +74,20 @@ int RunHeadless(Game& g, const CommandLine& cl) {
     }
     FILE* trace = nullptr;
     if (!cl.traceFile.empty() && !OpenTrace(cl.traceFile, trace)) return kExitBadArguments;
+    AudioCapture audio;
+    if (!cl.audioFile.empty() && !audio.open(cl.audioFile, error)) {
+        std::fprintf(stderr, "torvel: %s\n", error.c_str());
+        if (trace) CloseTrace(trace);
+        return kExitBadArguments;
+    }
 
     VirtualBackend::Options options;
     options.seed = cl.seed;
     options.start = cl.now;
     options.drawPixels = true;
+    options.onlySavedPictures = true;  // same trace and files, a fraction of the work
     options.frameLimit = cl.frames;
+    if (!cl.audioFile.empty()) options.audio = &audio;
     VirtualBackend backend(options);
     backend.addScript(script);
     KitUseBackend(&backend);
@@ -94,6 +103,10 @@ int RunHeadless(Game& g, const CommandLine& cl) {
     KitUseBackend(nullptr);
     if (trace && !CloseTrace(trace)) {
         std::fprintf(stderr, "torvel: writing the trace %s failed\n", cl.traceFile.c_str());
+        return kExitCannotStart;
+    }
+    if (!cl.audioFile.empty() && !audio.close()) {
+        std::fprintf(stderr, "torvel: writing the audio %s failed\n", cl.audioFile.c_str());
         return kExitCannotStart;
     }
     return started ? 0 : kExitCannotStart;

@@ -114,9 +114,10 @@ std::map<std::string, std::string> Contents(const fs::path& root) {
     return out;
 }
 
-// Paths relative to data/ of every file the game loads, plus the icon.
+// Paths relative to data/ of every file the game loads, plus the icon and
+// the generator's list of what it wrote.
 std::set<std::string> GameFiles() {
-    std::set<std::string> files{"icon.png"};
+    std::set<std::string> files{"icon.png", kManifestFile};
     for (const ImageEntry& e : kImageTable) files.insert(std::string(e.path).substr(5));
     for (const SoundEntry& e : kSoundTable) files.insert(std::string(e.path).substr(5));
     return files;
@@ -249,6 +250,37 @@ TEST(AssetsGenerator, LeavesFilesThatAreThereAlone) {
     const auto before = Contents(folder.path());
     ASSERT_EQ(RunGenerator(folder.path()), 0);
     EXPECT_TRUE(Contents(folder.path()) == before);
+}
+
+// A folder an older generator made: its files that still hold what it wrote
+// are brought up to date; a file the player put in place of one is kept.
+TEST(AssetsGenerator, RefreshesItsOwnOlderFilesButNotAPlayers) {
+    TempFolder folder;
+    ASSERT_EQ(RunGenerator(folder.path()), 0);
+    const auto fresh = Contents(folder.path());
+    const std::string older = "a sound of an older generator", mine = "my own shot";
+    auto fnv = [](const std::string& bytes) {
+        uint64_t h = 1469598103934665603ull;
+        for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ull;
+        return h;
+    };
+    std::ofstream(folder.path() / "se/hit.wav", std::ios::binary) << older;
+    std::ofstream(folder.path() / "se/shoot.wav", std::ios::binary) << mine;
+    // The list as an older generator left it: another program, hit.wav as it wrote it.
+    std::string list = ReadBytes(folder.path() / kManifestFile);
+    list.replace(0, list.find('\n'), "torvel_assets 0123456789abcdef");
+    char entry[32];
+    std::snprintf(entry, sizeof entry, "%016llx se/hit.wav", static_cast<unsigned long long>(fnv(older)));
+    const size_t at = list.find(" se/hit.wav") - 16;
+    list.replace(at, std::strlen(entry), entry);
+    std::ofstream(folder.path() / kManifestFile, std::ios::binary) << list;
+
+    ASSERT_EQ(RunGenerator(folder.path()), 0);
+    EXPECT_TRUE(ReadBytes(folder.path() / "se/hit.wav") == fresh.at("se/hit.wav"));
+    EXPECT_EQ(ReadBytes(folder.path() / "se/shoot.wav"), mine);
+    // Still the player's after a later refresh.
+    ASSERT_EQ(RunGenerator(folder.path()), 0);
+    EXPECT_EQ(ReadBytes(folder.path() / "se/shoot.wav"), mine);
 }
 #endif
 

@@ -141,14 +141,17 @@ TEST(MixerVolume, FollowsTheAttenuationLaw) {
     EXPECT_NEAR(20 * std::log10(Mixer::GainForVolume(127)), 50 * std::log10(127 / 255.0), 1e-9);
 }
 
-// Loud sums bend smoothly towards full scale: never wrap, never reach the
-// rail, keep their order and sign; sums below the knee pass unchanged.
-TEST(MixerVolume, LoudSumsBendTowardsFullScaleWithoutClipping) {
+// Loud sums bend smoothly towards the limiter's ceiling under full scale:
+// never wrap, never pass it, keep their order and sign; sums below the knee
+// pass unchanged. The limiter counts the frames it cut by more than 3 dB.
+TEST(MixerVolume, LoudSumsBendTowardsTheCeilingWithoutClipping) {
     struct Case {
         int16_t value;
         int voices;
+        bool over3dB;
     };
-    const Case cases[] = {{8000, 3}, {13000, 2}, {14000, 2}, {15000, 2}, {20000, 2}, {20000, 3}, {30000, 3}};
+    const Case cases[] = {{6000, 3, false},  {10000, 2, false}, {10800, 2, false}, {13000, 2, false},
+                          {16000, 2, false}, {20000, 3, true},  {30000, 3, true}};
     int previous = 0;
     for (const Case& c : cases) {
         const int sum = c.value * c.voices;
@@ -158,21 +161,23 @@ TEST(MixerVolume, LoudSumsBendTowardsFullScaleWithoutClipping) {
             Mixer m(kOut);
             const int s = m.add(Constant(int16_t(sign * c.value), 100), 3);
             for (int i = 0; i < c.voices; ++i) m.play(s, true, true);
-            const std::vector<int16_t> out = Mix(m, 1);
+            const std::vector<int16_t> out = Mix(m, 10);
             EXPECT_EQ(out[1], out[0]);
             shown[sign > 0 ? 0 : 1] = out[0];
+            EXPECT_EQ(m.limiterStats().frames, 10u);
+            EXPECT_EQ(m.limiterStats().framesOver3dB, c.over3dB ? 10u : 0u);
         }
         EXPECT_EQ(shown[1], -shown[0]);
-        if (sum <= 24000) {
+        if (sum <= Mixer::kLimiterKnee) {
             EXPECT_EQ(shown[0], sum);
         } else {
             EXPECT_GT(shown[0], previous);
             EXPECT_LT(shown[0], sum);
-            EXPECT_LE(shown[0], 32767);
+            EXPECT_LE(shown[0], Mixer::kLimiterCeiling);
         }
         previous = shown[0];
     }
-    EXPECT_GT(previous, 32700);  // a huge sum sits just under full scale
+    EXPECT_GT(previous, Mixer::kLimiterCeiling - 100);  // a huge sum sits at the ceiling
 }
 
 TEST(MixerVolume, AChangeReachesPlayingVoicesWithoutAJump) {

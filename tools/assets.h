@@ -17,6 +17,8 @@ struct AssetFile {
 };
 
 constexpr int kAssetFileCount = 37;
+// The generator's list of the files it wrote, in the data folder.
+constexpr const char* kManifestFile = "generated.txt";
 extern const AssetFile kAssetFiles[kAssetFileCount];
 
 // Pictures.

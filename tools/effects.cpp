@@ -1,6 +1,9 @@
 // The game's sound effects, each synthesised from oscillators, noise and
-// filters. Peaks are set per sound so that they sit together in the mix:
-// alerts and impacts loudest, menu blips soft.
+// filters. Each sound's level is set by its category, measured as the
+// loudest 50 ms, so that the mix sits near -20 LUFS in the menus and -16
+// LUFS in flight with the music still heard: alerts and impacts loudest,
+// jingles and chimes a step under, menu blips soft, graph ticks faint. No
+// effect peaks above -3 dBFS at the volume the game plays it with.
 #include <algorithm>
 #include <cmath>
 
@@ -9,12 +12,16 @@
 
 namespace {
 
-// Loudness targets (dBFS over the loudest 50 ms); the music sits near -16.
-constexpr double kLoud = -7.0;
-constexpr double kMedium = -10.0;
-constexpr double kSoft = -14.0;
-constexpr double kFaint = -17.0;
-constexpr float kPeakCap = 0.95f;
+// Loudness targets (dBFS over the loudest 50 ms); the music's is near -20.
+constexpr double kLoud = -11.0;
+constexpr double kMedium = -14.0;
+constexpr double kSoft = -17.0;
+constexpr double kFaint = -20.0;
+// The engine loop's peak: about -19 LUFS at top speed, under the flight's
+// effects. At rest the game plays it 48 dB lower.
+constexpr float kEnginePeak = 0.40f;
+// -3.3 dBFS: a single effect at full volume keeps 3 dB of headroom.
+constexpr float kPeakCap = 0.68f;
 
 // Renders fn(t) for the given length at the effects' rate.
 template <class Fn>
@@ -24,9 +31,9 @@ Wave Render(double seconds, Fn fn) {
     return w;
 }
 
-std::string Finish(Wave w, double loudnessDb) {
+std::string Finish(Wave w, double loudnessDb, float peakCap = kPeakCap) {
     RemoveDc(w, false);
-    NormalizeLoudness(w, loudnessDb, kPeakCap);
+    NormalizeLoudness(w, loudnessDb, peakCap);
     FadeEnds(w, 0.001, 0.03);
     return WavBytes(w);
 }
@@ -146,7 +153,8 @@ std::string MakeAlarm() {
         double gate = std::min({1.0, t / 0.012, std::fabs(t - split) / 0.006, (end - 0.02 - t) / 0.04});
         return filter.lp * std::max(0.0, gate);
     });
-    return Finish(w, kMedium - 4.0);
+    // Three copies in step add up to three times one copy's peak.
+    return Finish(w, kMedium - 4.0, kPeakCap / 3.0f);
 }
 
 // A checkpoint chime: two bright bell strikes a fourth apart.
@@ -215,7 +223,7 @@ std::string MakeEngineStart() {
         }
         return SoftClip(1.4 * v);
     });
-    return Finish(w, kLoud);
+    return Finish(w, kMedium);
 }
 
 // The engine loop, at its own rate kEngineRate. Every part repeats a whole
@@ -252,7 +260,7 @@ std::string MakeEngineLoop() {
         double whine = std::sin(whinePhase) * 0.045 + std::sin(whinePhase * 1.5) * 0.02;
         w.s[i] = float(0.22 * hum * pulse + whine + 0.6 * air[i]);
     }
-    Normalize(w, 0.55f);
+    Normalize(w, kEnginePeak);
     return WavBytes(w);
 }
 

@@ -17,7 +17,7 @@ constexpr int kStep = 5168;  // 44100 * 60 / (128 * 4), rounded
 constexpr int kStepsPerBar = 16;
 constexpr int kBars = 16;
 constexpr size_t kLoopFrames = size_t(kStep) * kStepsPerBar * kBars;  // just over 30 s
-constexpr float kMusicPeak = 0.32f;  // under the effects
+constexpr float kMusicPeak = 0.25f;  // under the effects, near -21 LUFS
 
 using Bus = std::vector<float>;
 

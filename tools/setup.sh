@@ -21,7 +21,11 @@ BUILD_PACKAGES=(g++ cmake make pkg-config libsdl2-dev libfreetype-dev libfontcon
     fonts-motoya-l-maruberi fonts-ipaexfont-gothic fonts-inconsolata fonts-bebas-neue fonts-dejavu-core)
 # The settings file's INI reader; Latin faces for the English texts.
 BUILD_PACKAGES+=(libinih-dev fonts-open-sans fonts-comfortaa)
+# zlib: the kit's quick PNG decoder inflates with it.
+BUILD_PACKAGES+=(zlib1g-dev)
 TEST_PACKAGES=(libgtest-dev libbenchmark-dev xvfb xdotool xauth x11-utils)
+# The loudness meter (tools/loudness.cpp) that measures the mixed replays.
+TEST_PACKAGES+=(libebur128-dev)
 # The validators of the installed desktop entry and AppStream metainfo.
 TEST_PACKAGES+=(desktop-file-utils appstream)
 
