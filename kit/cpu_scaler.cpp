@@ -1,16 +1,19 @@
 #include "kit/cpu_scaler.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstring>
 
 namespace {
 
-constexpr int kWeightBits = 8;
+// Seven bits of weight keep every product inside a 16-bit lane for SSE2.
+constexpr int kWeightBits = 7;
 constexpr int kWeightOne = 1 << kWeightBits;
 constexpr uint32_t kRedBlue = 0x00FF00FF;
 constexpr uint32_t kGreen = 0x0000FF00;
 
-// a * (256 - w) + b * w, per channel, on XRGB pixels; w in 0..256.
+// (a * (128 - w) + b * w) / 128, per channel, on XRGB pixels; w in 0..128.
 inline uint32_t Mix(uint32_t a, uint32_t b, uint32_t w) {
     const uint32_t rb = ((a & kRedBlue) * (kWeightOne - w) + (b & kRedBlue) * w) >> kWeightBits;
     const uint32_t g = ((a & kGreen) * (kWeightOne - w) + (b & kGreen) * w) >> kWeightBits;
@@ -43,7 +46,9 @@ void CpuScaler::prepare(int width, int height, const Letterbox& box) {
         return;
     SampleTable(width, box.width, column_, columnWeight_);
     SampleTable(height, box.height, row_, rowWeight_);
-    blendedRow_.resize(size_t(std::max(width, box.width)));
+    // One spare pixel: the four-pixel step reads the right neighbour of the
+    // last column too (with weight 0).
+    blendedRow_.assign(size_t(width) + 1, 0);
     preparedWidth_ = width;
     preparedHeight_ = height;
     preparedBox_ = box;
@@ -111,7 +116,29 @@ void CpuScaler::scaleSmooth(const uint32_t* src, int width, int height, uint8_t*
         uint32_t* out = Row(dst, dstPitch, box.y + y) + box.x;
         const int* column = column_.data();
         const int* weight = columnWeight_.data();
-        for (int x = 0; x < box.width; ++x) {
+        // Four pixels a step: a + (b - a) * w / 128 in 16-bit lanes.
+        const __m128i zero = _mm_setzero_si128();
+        int x = 0;
+        for (; x + 4 <= box.width; x += 4) {
+            const int* c = column + x;
+            const int* w = weight + x;
+            const __m128i a = _mm_set_epi32(int(blended[c[3]]), int(blended[c[2]]), int(blended[c[1]]),
+                                            int(blended[c[0]]));
+            const __m128i b = _mm_set_epi32(int(blended[c[3] + 1]), int(blended[c[2] + 1]), int(blended[c[1] + 1]),
+                                            int(blended[c[0] + 1]));
+            const __m128i wLow = _mm_set_epi16(short(w[1]), short(w[1]), short(w[1]), short(w[1]), short(w[0]),
+                                               short(w[0]), short(w[0]), short(w[0]));
+            const __m128i wHigh = _mm_set_epi16(short(w[3]), short(w[3]), short(w[3]), short(w[3]), short(w[2]),
+                                                short(w[2]), short(w[2]), short(w[2]));
+            const __m128i aLow = _mm_unpacklo_epi8(a, zero), aHigh = _mm_unpackhi_epi8(a, zero);
+            const __m128i bLow = _mm_unpacklo_epi8(b, zero), bHigh = _mm_unpackhi_epi8(b, zero);
+            const __m128i low = _mm_add_epi16(
+                aLow, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(bLow, aLow), wLow), kWeightBits));
+            const __m128i high = _mm_add_epi16(
+                aHigh, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(bHigh, aHigh), wHigh), kWeightBits));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(low, high));
+        }
+        for (; x < box.width; ++x) {
             const int sx = column[x];
             const int wx = weight[x];
             out[x] = wx ? Mix(blended[sx], blended[sx + 1], uint32_t(wx)) : blended[sx];
