@@ -1,33 +1,32 @@
 // Draws the game's heaviest flight frame into the framebuffer many times
-// and prints the time per frame; also the start-up cost of the game's
-// fonts. Times are the thread's CPU time, so other work on a busy machine
-// does not count. Usage: torvel_bench_raster [frames] [--save frame.bmp]
-#include <time.h>
-
+// and prints its median and 99th percentile beside an empty frame (clear
+// and a copy out, as presenting does) and a plain memory pass of the same
+// size; also the start-up cost of the game's fonts. Times are the thread's
+// CPU time, so other work on a busy machine does not count.
+// Usage: torvel_bench_raster [frames] [--save frame.bmp]
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "kit/font.h"
 #include "kit/kit.h"
 #include "kit/raster.h"
+#include "bench/bench_table.h"
 
 namespace {
 
 struct Clock {
-    using time_point = double;
-    static double now() {
-        timespec t;
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-        return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-    }
+    static double now() { return CpuMillis(); }
 };
 
 double MillisSince(double start) { return Clock::now() - start; }
+
+constexpr double kHeaviestMedianGoalMs = 1.5;
+constexpr double kHeaviestP99GoalMs = 2.5;
 
 constexpr int kTrailSegments = 3000;
 constexpr int kBalls = 100;
@@ -67,6 +66,7 @@ Image MakeBackdrop(int seed) {
             const uint32_t v = uint32_t((x * 3 + y * (seed + 1)) & 63);
             img.pixels[size_t(y) * img.width + x] = 0xFF000000u | v << 16 | (v / 2) << 8 | uint32_t(seed * 40);
         }
+    PrepareImage(img);  // as loading a picture does
     return img;
 }
 
@@ -129,7 +129,7 @@ void DrawFrame(Framebuffer& fb, Scene& s, int frame) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int frames = 300;
+    int frames = 1000;
     const char* savePath = nullptr;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--save") == 0 && i + 1 < argc) savePath = argv[++i];
@@ -165,8 +165,10 @@ int main(int argc, char** argv) {
     FontWarmAll();
     const double rewarmMs = MillisSince(start);
     (void)defaultFont;
-    std::printf("fonts: create 13 %.3f ms, first warm (fontconfig, faces, atlases) %.1f ms, restart with atlases %.1f ms\n",
-                createMs, warmMs, rewarmMs);
+    std::printf("raster (thread CPU time)\n");
+    BenchInfo("fonts: create 13", createMs, "ms");
+    BenchInfo("fonts: first warm (fontconfig, faces, atlases)", warmMs, "ms");
+    BenchInfo("fonts: restart with atlases", rewarmMs, "ms");
 
     auto fb = std::make_unique<Framebuffer>();
     auto scene = std::make_unique<Scene>();
@@ -177,22 +179,34 @@ int main(int argc, char** argv) {
     scene->countFont = handles[3];
 
     DrawFrame(*fb, *scene, 0);  // warm caches
-    double best = 1e9, total = 0;
+    std::vector<double> times(size_t(frames), 0.0), empty(size_t(frames), 0.0), memory(size_t(frames), 0.0);
+    auto shown = std::make_unique<Framebuffer>();
     for (int f = 0; f < frames; ++f) {
         start = Clock::now();
         DrawFrame(*fb, *scene, f);
-        const double ms = MillisSince(start);
-        best = std::min(best, ms);
-        total += ms;
+        times[size_t(f)] = MillisSince(start);
+        // The empty frame: the clear and the copy into the shown picture.
+        start = Clock::now();
+        RasterClear(*fb);
+        std::memcpy(shown->pixels, fb->pixels, sizeof fb->pixels);
+        empty[size_t(f)] = MillisSince(start);
+        start = Clock::now();
+        std::memcpy(fb->pixels, shown->pixels, sizeof fb->pixels);
+        memory[size_t(f)] = MillisSince(start);
     }
-    std::printf("heaviest frame: %.3f ms mean, %.3f ms best over %d frames\n", total / frames, best, frames);
+    const double memoryMs = Quantile(memory, 0.5);
+    BenchRow("heaviest frame, median", Quantile(times, 0.5), "ms", kHeaviestMedianGoalMs, Goal::AtMost);
+    BenchRow("heaviest frame, 99th percentile", Quantile(times, 0.99), "ms", kHeaviestP99GoalMs, Goal::AtMost);
+    BenchInfo("empty frame (clear, copy out), median", Quantile(empty, 0.5), "ms");
+    BenchInfo("plain memory pass 700x550x4, median", memoryMs, "ms");
+    BenchInfo("heaviest frame / memory pass", Quantile(times, 0.5) / memoryMs, "x");
 
     // The parts on their own, for finding where the time goes.
     auto part = [&](const char* name, auto draw) {
         const int reps = 50;
         start = Clock::now();
         for (int r = 0; r < reps; ++r) draw();
-        std::printf("  %-34s %.3f ms\n", name, MillisSince(start) / reps);
+        BenchInfo(name, MillisSince(start) / reps, "ms");
     };
     Framebuffer& fbr = *fb;
     Scene& s = *scene;

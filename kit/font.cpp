@@ -13,12 +13,17 @@
 #include FT_OUTLINE_H
 #include FT_SIZES_H
 
+#include <fcntl.h>
 #include <strings.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kit/kit.h"
@@ -54,9 +59,17 @@ struct ResolvedName {
     int face;  // -1: not found
 };
 
+// A font file mapped once, for every face drawn from it.
+struct MappedFile {
+    std::string path;
+    const uint8_t* data;
+    size_t size;
+};
+
 struct Library {
     FT_Library ft = nullptr;
     bool tried = false;
+    std::vector<MappedFile> files;
     std::vector<FaceSlot> faces;
     std::vector<ResolvedName> names;
     int fallbacks[kMaxChain - 1];
@@ -134,12 +147,39 @@ bool StartLibrary() {
     return lib.ft != nullptr;
 }
 
+// The file mapped read-only (shared by all its faces for the process), or
+// null when it cannot be.
+const MappedFile* MapFile(const char* path) {
+    Library& lib = Lib();
+    for (const MappedFile& f : lib.files)
+        if (f.path == path) return &f;
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat st;
+    void* data = MAP_FAILED;
+    if (fstat(fd, &st) == 0 && st.st_size > 0) data = mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+    close(fd);
+    if (data == MAP_FAILED) return nullptr;
+    lib.files.push_back({path, static_cast<const uint8_t*>(data), size_t(st.st_size)});
+    return &lib.files.back();
+}
+
+// Drops the font files' pages from this process's memory: the atlases
+// hold what the frames draw, and a character met later reads its pages
+// back from the file.
+void ReleaseFilePages() {
+    for (const MappedFile& f : Lib().files) madvise(const_cast<uint8_t*>(f.data), f.size, MADV_DONTNEED);
+}
+
 int OpenFace(const char* path, int index) {
     Library& lib = Lib();
     for (size_t i = 0; i < lib.faces.size(); ++i)
         if (lib.faces[i].path == path && lib.faces[i].index == index) return int(i);
     FT_Face face;
-    if (FT_New_Face(lib.ft, path, index, &face) != 0) return -1;
+    const MappedFile* file = MapFile(path);
+    const FT_Error error = file ? FT_New_Memory_Face(lib.ft, file->data, FT_Long(file->size), index, &face)
+                                : FT_New_Face(lib.ft, path, index, &face);
+    if (error != 0) return -1;
     if (!FT_IS_SCALABLE(face) || face->ascender - face->descender <= 0) {
         FT_Done_Face(face);
         return -1;
@@ -474,9 +514,37 @@ void DrawPass(Framebuffer& fb, Rendering& f, BlendState blend, int x, int y, uin
     }
 }
 
+// Atlases can be built on a helper thread after the first frame is shown,
+// so start-up does not wait for them. While it runs it alone touches the
+// fonts; every operation below waits for it first (at once when it is done).
+// An exit without KitEnd still joins it, before the fonts and the library
+// it works on are gone (the library is made first, so it goes last).
+struct Warmer {
+    Warmer() { Lib(); }
+    ~Warmer() {
+        if (thread.joinable()) thread.join();
+    }
+    std::thread thread;
+} g_warmer;
+
+void FinishWarming() {
+    if (g_warmer.thread.joinable()) g_warmer.thread.join();
+}
+
+// Font by font, dropping the file pages after each new atlas so they never
+// pile up.
+void WarmEvery() {
+    for (auto& f : g_fonts) {
+        if (f->warmed) continue;
+        Warm(*f);
+        ReleaseFilePages();
+    }
+}
+
 }  // namespace
 
 int FontCreate(const char* face, int size, int thickness, int type) {
+    FinishWarming();
     auto f = std::make_unique<Font>();
     f->faceName = face ? face : "";
     f->size = size > 0 ? std::min(size, kMaxSize) : kDefaultSize;
@@ -487,6 +555,7 @@ int FontCreate(const char* face, int size, int thickness, int type) {
 }
 
 void FontDrawText(Framebuffer& fb, BlendState blend, int font, int x, int y, uint32_t colour, const char* utf8) {
+    FinishWarming();
     Font* f = FontAt(font);
     if (!f || !utf8) return;
     if ((blend.mode == BLEND_ALPHA || blend.mode == BLEND_ADD) && blend.param <= 0) return;
@@ -501,10 +570,17 @@ void FontDrawText(Framebuffer& fb, BlendState blend, int font, int x, int y, uin
 }
 
 void FontWarmAll() {
-    for (auto& f : g_fonts) Warm(*f);
+    FinishWarming();
+    WarmEvery();
+}
+
+void FontWarmAllInBackground() {
+    FinishWarming();
+    g_warmer.thread = std::thread(WarmEvery);
 }
 
 void FontShutdown() {
+    FinishWarming();
     for (auto& r : g_renderings)
         for (int i = 0; i < r->chainCount; ++i) FT_Done_Size(r->sizes[i]);
     g_renderings.clear();
@@ -512,6 +588,7 @@ void FontShutdown() {
 }
 
 const char* FontFacePath(int font) {
+    FinishWarming();
     Font* f = FontAt(font);
     if (!f) return "";
     Warm(*f);
@@ -519,6 +596,7 @@ const char* FontFacePath(int font) {
 }
 
 int FontGlyphSource(int font, uint32_t codepoint) {
+    FinishWarming();
     Font* f = FontAt(font);
     if (!f) return -1;
     Warm(*f);
@@ -530,6 +608,7 @@ int FontGlyphSource(int font, uint32_t codepoint) {
 const char* FontPreloadedCharacters() { return kGameCharacters; }
 
 int FontLineHeight(int font) {
+    FinishWarming();
     Font* f = FontAt(font);
     return f ? f->size : 0;
 }

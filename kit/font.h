@@ -18,6 +18,9 @@ void FontDrawText(Framebuffer& fb, BlendState blend, int font, int x, int y, uin
 // Builds the atlas of every font that has none yet: called at start-up when
 // the kit draws, so no frame pays for it.
 void FontWarmAll();
+// The same on a helper thread, so the frames that draw no text go on
+// meanwhile; the first font operation after it waits until it is done.
+void FontWarmAllInBackground();
 // Frees every font (at kit end). Opened faces stay cached for the process,
 // so a restarted kit finds them at once.
 void FontShutdown();

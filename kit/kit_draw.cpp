@@ -10,6 +10,7 @@
 #include "kit/language.h"
 #include "kit/screenshot_file.h"
 #include "kit/trace.h"
+#include "kit/trace_line.h"
 
 namespace {
 
@@ -31,10 +32,6 @@ int EntryFor(int handle) {
     return handle >= 1 && handle <= int(k.fontEntry.size()) ? k.fontEntry[handle - 1] : -1;
 }
 
-unsigned Red(unsigned c) { return (c >> 16) & 0xFF; }
-unsigned Green(unsigned c) { return (c >> 8) & 0xFF; }
-unsigned Blue(unsigned c) { return c & 0xFF; }
-
 bool Drawing() { return Kit().started && Kit().drawing; }
 
 }  // namespace
@@ -50,7 +47,7 @@ int LoadImage(const char* path, int flags) {
 }
 
 int DrawImage(int x, int y, int image, int transparent) {
-    KitTrace(TRACE_DRAW_IMAGE, "%s %d %d", ImagePathForTrace(image), x, y);
+    if (KitTracing(TRACE_DRAW_IMAGE)) TraceLine(TRACE_DRAW_IMAGE).field(ImagePathForTrace(image)).field(x).field(y).send();
     const Image* img = ImageFor(image);
     if (!img) return -1;
     if (Drawing()) RasterImage(*Kit().framebuffer, *img, Kit().blend, x, y, transparent != 0);
@@ -84,7 +81,7 @@ unsigned MakeColor(int r, int g, int b) {
 }
 
 int SetBlendMode(int mode, int param) {
-    KitTrace(TRACE_BLEND, "%d %d", mode, param);
+    if (KitTracing(TRACE_BLEND)) TraceLine(TRACE_BLEND).field(mode).field(param).send();
     BlendState& b = Kit().blend;
     b.mode = (mode == BLEND_ALPHA || mode == BLEND_ADD) ? mode : BLEND_NONE;
     b.param = std::clamp(param, 0, 255);
@@ -92,14 +89,15 @@ int SetBlendMode(int mode, int param) {
 }
 
 int DrawSegment(int x1, int y1, int x2, int y2, unsigned colour, int thickness) {
-    KitTrace(TRACE_SEGMENT, "%d %d %d %d %u,%u,%u %d", x1, y1, x2, y2, Red(colour), Green(colour), Blue(colour),
-             thickness);
+    if (KitTracing(TRACE_SEGMENT))
+        TraceLine(TRACE_SEGMENT).field(x1).field(y1).field(x2).field(y2).colour(colour).field(thickness).send();
     if (Drawing()) RasterSegment(*Kit().framebuffer, Kit().blend, x1, y1, x2, y2, colour, thickness);
     return 0;
 }
 
 int DrawRect(int x1, int y1, int x2, int y2, unsigned colour, int fill) {
-    KitTrace(TRACE_RECT, "%d %d %d %d %u,%u,%u %d", x1, y1, x2, y2, Red(colour), Green(colour), Blue(colour), fill);
+    if (KitTracing(TRACE_RECT))
+        TraceLine(TRACE_RECT).field(x1).field(y1).field(x2).field(y2).colour(colour).field(fill).send();
     if (Drawing()) RasterRect(*Kit().framebuffer, Kit().blend, x1, y1, x2, y2, colour, fill != 0);
     return 0;
 }
@@ -113,7 +111,7 @@ int CreateFontToHandle(const char* face, int size, int thickness, int type, int 
     LanguageFontMade(index, face, size, thickness, type);
     k.fontIndex.push_back(index);
     k.fontEntry.push_back(int(k.fontIndex.size()) - 1);
-    if (Drawing()) FontWarmAll();  // start-up pays for the atlas, not a frame
+    if (Kit().canDraw && !Kit().warmFontsLater) FontWarmAll();  // start-up pays for the atlas, not a frame
     return int(k.fontIndex.size());
 }
 
@@ -128,16 +126,18 @@ namespace {
 // else as a PrintTextWithFont line naming the game's font entry.
 int PrintFormatted(TraceKind kind, int x, int y, unsigned colour, int fontIndex, int entry, const char* format,
                    va_list args) {
+    // Nobody reads the text of a frame that is neither traced nor drawn.
+    if (!KitTracing(kind) && !Drawing()) return fontIndex < 0 ? -1 : 0;
     char text[kTextBufferSize];
     vsnprintf(text, sizeof text, TextInLanguage(format), args);
     PutTextInLanguage(text, sizeof text);
     if (KitTracing(kind)) {
         char quoted[kTextBufferSize * 2 + 3];
         QuoteForTrace(text, quoted, sizeof quoted);
-        if (kind == TRACE_TEXT)
-            KitTrace(kind, "%d %d %u,%u,%u %s", x, y, Red(colour), Green(colour), Blue(colour), quoted);
-        else
-            KitTrace(kind, "%d %d %u,%u,%u %d %s", x, y, Red(colour), Green(colour), Blue(colour), entry, quoted);
+        TraceLine line(kind);
+        line.field(x).field(y).colour(colour);
+        if (kind == TRACE_TEXT_FONT) line.field(entry);
+        line.field(quoted).send();
     }
     if (fontIndex < 0) return -1;
     if (Drawing()) FontDrawText(*Kit().framebuffer, Kit().blend, FontInLanguage(fontIndex), x, y, colour, text);
@@ -166,7 +166,7 @@ void KitDrawInit() {
     KitState& k = Kit();
     k.defaultFont = FontCreate("", kDefaultFontSize, 1, FONT_PLAIN);
     LanguageFontMade(k.defaultFont, "", kDefaultFontSize, 1, FONT_PLAIN);
-    if (Drawing()) FontWarmAll();
+    if (k.canDraw && !k.warmFontsLater) FontWarmAll();
 }
 
 int SaveDrawScreen(int x1, int y1, int x2, int y2, const char* fileName, int type, int jpegQuality,

@@ -172,7 +172,7 @@ void KitSetLanguage(Language language) {
     if (!English()) return;
     for (int i = 0, n = g_fontCount; i < n; ++i) MakeTwin(i);
     // Their atlases now, not in the next frame.
-    if (Kit().started && Kit().drawing) FontWarmAll();
+    if (Kit().started && Kit().canDraw && !Kit().warmFontsLater) FontWarmAll();
 }
 
 Language KitLanguage() { return g_language; }

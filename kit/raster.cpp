@@ -5,7 +5,10 @@
 // tail computes exactly the same; the turned-image sampler is SSE2 only.
 #include "kit/raster.h"
 
+#include "kit/png_fast.h"
+
 #include <emmintrin.h>
+#include <immintrin.h>
 
 #include <algorithm>
 #include <cmath>
@@ -31,6 +34,15 @@ constexpr double kMinScale = 1.0 / 1024;
 // bilinear weights.
 constexpr int kFixShift = 16;
 constexpr double kFixOne = 65536.0;
+// Alpha runs: kinds, and the shortest run worth its own loop (shorter ones
+// join the mixed runs around them, which blend any alpha exactly).
+constexpr uint32_t kRunClear = 0, kRunOpaque = 1, kRunMixed = 2;
+constexpr int kRunKindBits = 2;
+constexpr int kMinRun = 8;
+constexpr int kMixedStep = 8;  // pixels per step of the widest blend loop
+// Images up to this many texels keep a premultiplied copy for turned and
+// scaled drawing; bigger ones work it out per texel, to the same result.
+constexpr size_t kPremultiplyMaxTexels = 128 * 128;
 
 inline uint32_t Red(uint32_t p) { return (p >> 16) & 0xFF; }
 inline uint32_t Green(uint32_t p) { return (p >> 8) & 0xFF; }
@@ -130,6 +142,13 @@ void PaintSpan(uint32_t* d, int n, const Paint& paint) {
             _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_and_si128(_mm_packus_epi16(lo, hi), mask));
         }
     }
+    if (paint.mode == kBlendAdd) {
+        // Short rows (most of a thick trail) one pixel at a time, still as bytes.
+        const __m128i add = _mm_cvtsi32_si128(int(paint.add));
+        for (; i < n; ++i)
+            d[i] = uint32_t(_mm_cvtsi128_si32(_mm_adds_epu8(_mm_cvtsi32_si128(int(d[i])), add))) & kRgbMask;
+        return;
+    }
     for (; i < n; ++i) PaintPixel(d[i], paint);
 }
 
@@ -164,34 +183,200 @@ inline uint32_t BlendImagePixel(uint32_t d, uint32_t s, const ImagePaint& ip) {
     return ip.mode == kBlendAdd ? AddScaled(d, s, a) : Mix(d, s, a);
 }
 
-// Four pixels at a time; the lanes hold B, G, R, A of two pixels.
-inline __m128i BlendImageHalf(__m128i d16, __m128i s16, const ImagePaint& ip, __m128i p16, __m128i full) {
-    __m128i a = ip.useAlpha ? BroadcastAlpha(s16) : full;
-    if (ip.mode != kBlendNone) a = Div255x8(_mm_mullo_epi16(a, p16));
-    const __m128i sa = Div255x8(_mm_mullo_epi16(s16, a));
-    if (ip.mode == kBlendAdd) return _mm_add_epi16(d16, sa);
-    const __m128i mixed = _mm_add_epi16(_mm_mullo_epi16(s16, a), _mm_mullo_epi16(d16, _mm_sub_epi16(full, a)));
-    return Div255x8(mixed);
+// Blend weights of two pixels per register (16-bit lanes B, G, R, A):
+// the image's alpha (or 255) scaled by the parameter unless the mode is
+// none.
+template <int kMode, bool kUseAlpha>
+inline __m128i WeightHalf(__m128i s16, __m128i p16, __m128i full) {
+    __m128i a = kUseAlpha ? BroadcastAlpha(s16) : full;
+    if (kMode != kBlendNone) a = Div255x8(_mm_mullo_epi16(a, p16));
+    return a;
+}
+
+// Four pixels a step. Additive blends add the scaled source as saturating
+// bytes, the same as adding in 16 bits and packing with saturation.
+template <int kMode, bool kUseAlpha>
+void BlendImageRowSse2(uint32_t* d, const uint32_t* s, int n, const ImagePaint& ip) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i p16 = _mm_set1_epi16(short(ip.p));
+    const __m128i full = _mm_set1_epi16(255);
+    const __m128i mask = _mm_set1_epi32(int(kRgbMask));
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        const __m128i sLo = _mm_unpacklo_epi8(sv, zero), sHi = _mm_unpackhi_epi8(sv, zero);
+        const __m128i aLo = WeightHalf<kMode, kUseAlpha>(sLo, p16, full);
+        const __m128i aHi = WeightHalf<kMode, kUseAlpha>(sHi, p16, full);
+        __m128i out;
+        if (kMode == kBlendAdd) {
+            const __m128i add = _mm_packus_epi16(Div255x8(_mm_mullo_epi16(sLo, aLo)), Div255x8(_mm_mullo_epi16(sHi, aHi)));
+            out = _mm_adds_epu8(dv, add);
+        } else {
+            const __m128i lo = Div255x8(_mm_add_epi16(_mm_mullo_epi16(sLo, aLo),
+                                                      _mm_mullo_epi16(_mm_unpacklo_epi8(dv, zero), _mm_sub_epi16(full, aLo))));
+            const __m128i hi = Div255x8(_mm_add_epi16(_mm_mullo_epi16(sHi, aHi),
+                                                      _mm_mullo_epi16(_mm_unpackhi_epi8(dv, zero), _mm_sub_epi16(full, aHi))));
+            out = _mm_packus_epi16(lo, hi);
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_and_si128(out, mask));
+    }
+    for (; i < n; ++i) d[i] = BlendImagePixel(d[i], s[i], ip);
+}
+
+// The same eight pixels a step, for processors that have AVX2 (chosen at
+// run time); the rest of the row goes four at a time.
+__attribute__((target("avx2"))) inline __m256i Div255x16(__m256i x) {
+    x = _mm256_add_epi16(x, _mm256_set1_epi16(128));
+    return _mm256_srli_epi16(_mm256_add_epi16(x, _mm256_srli_epi16(x, 8)), 8);
+}
+
+template <int kMode, bool kUseAlpha>
+__attribute__((target("avx2"))) inline __m256i WeightHalfAvx2(__m256i s16, __m256i p16, __m256i full) {
+    __m256i a = full;
+    if (kUseAlpha)
+        a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s16, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+    if (kMode != kBlendNone) a = Div255x16(_mm256_mullo_epi16(a, p16));
+    return a;
+}
+
+template <int kMode, bool kUseAlpha>
+__attribute__((target("avx2"))) void BlendImageRowAvx2(uint32_t* d, const uint32_t* s, int n, const ImagePaint& ip) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i p16 = _mm256_set1_epi16(short(ip.p));
+    const __m256i full = _mm256_set1_epi16(255);
+    const __m256i mask = _mm256_set1_epi32(int(kRgbMask));
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+        const __m256i sLo = _mm256_unpacklo_epi8(sv, zero), sHi = _mm256_unpackhi_epi8(sv, zero);
+        const __m256i aLo = WeightHalfAvx2<kMode, kUseAlpha>(sLo, p16, full);
+        const __m256i aHi = WeightHalfAvx2<kMode, kUseAlpha>(sHi, p16, full);
+        __m256i out;
+        if (kMode == kBlendAdd) {
+            const __m256i add =
+                _mm256_packus_epi16(Div255x16(_mm256_mullo_epi16(sLo, aLo)), Div255x16(_mm256_mullo_epi16(sHi, aHi)));
+            out = _mm256_adds_epu8(dv, add);
+        } else {
+            const __m256i lo = Div255x16(_mm256_add_epi16(
+                _mm256_mullo_epi16(sLo, aLo), _mm256_mullo_epi16(_mm256_unpacklo_epi8(dv, zero), _mm256_sub_epi16(full, aLo))));
+            const __m256i hi = Div255x16(_mm256_add_epi16(
+                _mm256_mullo_epi16(sHi, aHi), _mm256_mullo_epi16(_mm256_unpackhi_epi8(dv, zero), _mm256_sub_epi16(full, aHi))));
+            out = _mm256_packus_epi16(lo, hi);
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_and_si256(out, mask));
+    }
+    BlendImageRowSse2<kMode, kUseAlpha>(d + i, s + i, n - i, ip);
+}
+
+bool g_wideAllowed = true;
+
+bool HasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has && g_wideAllowed;
+}
+
+// Opaque pixels added at parameter p, eight a step; returns how many.
+__attribute__((target("avx2"))) int AddOpaqueAvx2(uint32_t* d, const uint32_t* s, int n, uint32_t p) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i p16 = _mm256_set1_epi16(short(p));
+    const __m256i mask = _mm256_set1_epi32(int(kRgbMask));
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i sv = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i)), mask);
+        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+        __m256i add = sv;
+        if (p != 255)
+            add = _mm256_packus_epi16(Div255x16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(sv, zero), p16)),
+                                      Div255x16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(sv, zero), p16)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_and_si256(_mm256_adds_epu8(dv, add), mask));
+    }
+    return i;
+}
+
+template <int kMode, bool kUseAlpha>
+void BlendImageRowAs(uint32_t* d, const uint32_t* s, int n, const ImagePaint& ip) {
+    if (n >= 8 && HasAvx2()) BlendImageRowAvx2<kMode, kUseAlpha>(d, s, n, ip);
+    else BlendImageRowSse2<kMode, kUseAlpha>(d, s, n, ip);
 }
 
 void BlendImageRow(uint32_t* d, const uint32_t* s, int n, const ImagePaint& ip) {
-    int i = 0;
     if (ip.mode == kBlendNone && !ip.useAlpha) {
+        for (int i = 0; i < n; ++i) d[i] = s[i] & kRgbMask;
+        return;
+    }
+    if (ip.useAlpha) {
+        if (ip.mode == kBlendAdd) BlendImageRowAs<kBlendAdd, true>(d, s, n, ip);
+        else if (ip.mode == kBlendAlpha) BlendImageRowAs<kBlendAlpha, true>(d, s, n, ip);
+        else BlendImageRowAs<kBlendNone, true>(d, s, n, ip);
+    } else {
+        if (ip.mode == kBlendAdd) BlendImageRowAs<kBlendAdd, false>(d, s, n, ip);
+        else BlendImageRowAs<kBlendAlpha, false>(d, s, n, ip);
+    }
+}
+
+// Pixels whose alpha is 255: the blend weight is the parameter alone, so
+// none and full alpha copy, and a full add is a saturating byte add.
+void BlendOpaqueRow(uint32_t* d, const uint32_t* s, int n, const ImagePaint& ip) {
+    int i = 0;
+    const __m128i mask = _mm_set1_epi32(int(kRgbMask));
+    if (ip.mode == kBlendNone || (ip.mode == kBlendAlpha && ip.p == 255)) {
         for (; i < n; ++i) d[i] = s[i] & kRgbMask;
         return;
     }
     const __m128i zero = _mm_setzero_si128();
     const __m128i p16 = _mm_set1_epi16(short(ip.p));
-    const __m128i full = _mm_set1_epi16(255);
-    const __m128i mask = _mm_set1_epi32(int(kRgbMask));
-    for (; i + 4 <= n; i += 4) {
-        const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-        const __m128i lo = BlendImageHalf(_mm_unpacklo_epi8(dv, zero), _mm_unpacklo_epi8(sv, zero), ip, p16, full);
-        const __m128i hi = BlendImageHalf(_mm_unpackhi_epi8(dv, zero), _mm_unpackhi_epi8(sv, zero), ip, p16, full);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_and_si128(_mm_packus_epi16(lo, hi), mask));
+    if (ip.mode == kBlendAdd) {
+        if (n >= 8 && HasAvx2()) i = AddOpaqueAvx2(d, s, n, ip.p);
+        for (; i + 4 <= n; i += 4) {
+            const __m128i sv = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)), mask);
+            const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+            __m128i add = sv;
+            if (ip.p != 255) {
+                const __m128i lo = Div255x8(_mm_mullo_epi16(_mm_unpacklo_epi8(sv, zero), p16));
+                const __m128i hi = Div255x8(_mm_mullo_epi16(_mm_unpackhi_epi8(sv, zero), p16));
+                add = _mm_packus_epi16(lo, hi);
+            }
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_and_si128(_mm_adds_epu8(dv, add), mask));
+        }
+    } else {
+        const __m128i ia = _mm_set1_epi16(short(255 - ip.p));
+        for (; i + 4 <= n; i += 4) {
+            const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+            const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+            const __m128i lo = Div255x8(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(sv, zero), p16),
+                                                      _mm_mullo_epi16(_mm_unpacklo_epi8(dv, zero), ia)));
+            const __m128i hi = Div255x8(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(sv, zero), p16),
+                                                      _mm_mullo_epi16(_mm_unpackhi_epi8(dv, zero), ia)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_and_si128(_mm_packus_epi16(lo, hi), mask));
+        }
     }
     for (; i < n; ++i) d[i] = BlendImagePixel(d[i], s[i], ip);
+}
+
+// Columns [c0, c1) of one image row s onto d (where column c0 lands) by
+// the row's alpha runs: transparent ones leave the framebuffer as it is,
+// exactly what blending them would give.
+void BlendRunsRow(uint32_t* d, const uint32_t* s, const uint32_t* run, const uint32_t* runEnd, int c0, int c1,
+                  const ImagePaint& ip) {
+    int start = 0, done = c0;
+    for (; run < runEnd && start < c1; ++run) {
+        const int end = int(*run >> kRunKindBits), kind = int(*run & ((1u << kRunKindBits) - 1));
+        const int a = std::max(start, done);
+        int b = std::min(end, c1);
+        start = end;
+        if (a >= b || kind == int(kRunClear)) continue;
+        if (kind == int(kRunOpaque)) {
+            BlendOpaqueRow(d + (a - c0), s + a, b - a, ip);
+        } else {
+            // A mixed run is rounded up to whole steps of the wide loop: the
+            // columns it takes in are blended exactly once all the same.
+            b = std::min(c1, a + ((b - a + kMixedStep - 1) & -kMixedStep));
+            BlendImageRow(d + (a - c0), s + a, b - a, ip);
+        }
+        done = b;
+    }
 }
 
 bool ImageUsable(const Image& img) {
@@ -204,6 +389,27 @@ void Blit(Framebuffer& fb, const Image& img, const ImagePaint& ip, int64_t x, in
     const int64_t y0 = std::max<int64_t>(y, 0), y1 = std::min<int64_t>(y + img.height, kH);
     if (x0 >= x1 || y0 >= y1) return;
     const int n = int(x1 - x0);
+    if (!flip && ip.mode == kBlendNone && !ip.useAlpha) {
+        for (int64_t row = y0; row < y1; ++row)
+            BlendImageRow(fb.pixels + row * kW + x0, img.pixels.data() + (row - y) * img.width + (x0 - x), n, ip);
+        return;
+    }
+    if (!flip && (!ip.useAlpha || img.rowRuns.size() == size_t(img.height) + 1)) {
+        // Without alpha every pixel counts as opaque.
+        const int c0 = int(x0 - x), c1 = int(x1 - x);
+        for (int64_t row = y0; row < y1; ++row) {
+            const uint32_t* s = img.pixels.data() + (row - y) * img.width;
+            uint32_t* d = fb.pixels + row * kW + x0;
+            if (!ip.useAlpha) {
+                BlendOpaqueRow(d, s + c0, n, ip);
+                continue;
+            }
+            const uint32_t* runs = img.alphaRuns.data();
+            BlendRunsRow(d, s, runs + img.rowRuns[size_t(row - y)], runs + img.rowRuns[size_t(row - y) + 1], c0, c1,
+                         ip);
+        }
+        return;
+    }
     uint32_t mirrored[kW];
     for (int64_t row = y0; row < y1; ++row) {
         const uint32_t* s = img.pixels.data() + (row - y) * img.width;
@@ -244,7 +450,7 @@ inline uint32_t Texel(const TexelSource& src, int64_t i, int64_t j) {
 // Bilinear sample at fixed-point texel-centre coordinates: premultiplied
 // B, G, R, A in the low four 16-bit lanes. Columns are blended first, then
 // the two results; equal texels come out unchanged.
-inline __m128i Bilinear(const TexelSource& src, int64_t u, int64_t v) {
+__attribute__((always_inline)) inline __m128i Bilinear(const TexelSource& src, int64_t u, int64_t v) {
     const int64_t i = u >> kFixShift, j = v >> kFixShift;
     const int fu = int(u >> 8) & 0xFF, fv = int(v >> 8) & 0xFF;
     uint32_t t00, t10, t01, t11;
@@ -257,13 +463,17 @@ inline __m128i Bilinear(const TexelSource& src, int64_t u, int64_t v) {
         t01 = Texel(src, i, j + 1), t11 = Texel(src, i + 1, j + 1);
     }
     const __m128i zero = _mm_setzero_si128();
+    if ((t00 | t10 | t01 | t11) == 0) return zero;  // clear texels: nothing to blend
     const __m128i top = _mm_unpacklo_epi8(_mm_set_epi32(0, 0, int(t10), int(t00)), zero);
     const __m128i bottom = _mm_unpacklo_epi8(_mm_set_epi32(0, 0, int(t11), int(t01)), zero);
     const __m128i columns = _mm_srli_epi16(
         _mm_add_epi16(_mm_mullo_epi16(top, _mm_set1_epi16(short(256 - fv))), _mm_mullo_epi16(bottom, _mm_set1_epi16(short(fv)))),
         8);
-    const short g = short(256 - fu), f = short(fu);
-    const __m128i weighted = _mm_mullo_epi16(columns, _mm_set_epi16(f, f, f, f, g, g, g, g));
+    // Weights 256 - fu for the left column's four lanes, fu for the right's.
+    __m128i across = _mm_cvtsi32_si128((256 - fu) | fu << 16);
+    across = _mm_unpacklo_epi16(across, across);
+    across = _mm_unpacklo_epi32(across, across);
+    const __m128i weighted = _mm_mullo_epi16(columns, across);
     return _mm_srli_epi16(_mm_add_epi16(weighted, _mm_srli_si128(weighted, 8)), 8);
 }
 
@@ -282,6 +492,28 @@ inline uint32_t BlendSample(uint32_t d, __m128i s, const ImagePaint& ip) {
         out = Div255x8(_mm_add_epi16(sp, _mm_mullo_epi16(d16, keep)));
     }
     return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(out, zero))) & kRgbMask;
+}
+
+// Two samples (the first in the low four lanes) blended onto d[0] and d[1]
+// exactly as BlendSample does; a sample without alpha leaves its pixel's
+// bytes alone, as the single path skips it.
+inline void BlendSamplePair(uint32_t* d, __m128i s, const ImagePaint& ip) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i dv = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(d));
+    const __m128i d16 = _mm_unpacklo_epi8(dv, zero);
+    const __m128i p16 = _mm_set1_epi16(short(ip.mode == kBlendNone ? 255 : ip.p));
+    const __m128i sp = _mm_mullo_epi16(s, p16);
+    __m128i out;
+    if (ip.mode == kBlendAdd) {
+        out = _mm_add_epi16(d16, Div255x8(sp));
+    } else {
+        const __m128i keep = _mm_sub_epi16(_mm_set1_epi16(255), Div255x8(BroadcastAlpha(sp)));
+        out = Div255x8(_mm_add_epi16(sp, _mm_mullo_epi16(d16, keep)));
+    }
+    const __m128i blended = _mm_and_si128(_mm_packus_epi16(out, zero), _mm_set1_epi32(int(kRgbMask)));
+    const __m128i clear = _mm_packs_epi16(_mm_cmpeq_epi16(BroadcastAlpha(s), zero), zero);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(d),
+                     _mm_or_si128(_mm_andnot_si128(clear, blended), _mm_and_si128(clear, dv)));
 }
 
 // Narrows [kLo, kHi) to the columns k (0 based from the row's first pixel)
@@ -319,7 +551,12 @@ void DrawMapped(Framebuffer& fb, const TexelSource& src, const ImagePaint& ip, c
         int64_t u = std::llround((rowU + m.dudx * k0) * kFixOne);
         int64_t v = std::llround((rowV + m.dvdx * k0) * kFixOne);
         uint32_t* d = fb.pixels + py * kW + bx0;
-        for (int k = k0; k < k1; ++k, u += du, v += dv) {
+        int k = k0;
+        for (; k + 2 <= k1; k += 2, u += 2 * du, v += 2 * dv) {
+            const __m128i s = _mm_unpacklo_epi64(Bilinear(src, u, v), Bilinear(src, u + du, v + dv));
+            if ((_mm_extract_epi16(s, 3) | _mm_extract_epi16(s, 7)) != 0) BlendSamplePair(d + k, s, ip);
+        }
+        for (; k < k1; ++k, u += du, v += dv) {
             const __m128i s = Bilinear(src, u, v);
             if (_mm_extract_epi16(s, 3) != 0) d[k] = BlendSample(d[k], s, ip);
         }
@@ -449,6 +686,11 @@ void ThinSegment(Framebuffer& fb, const Paint& paint, int x1, int y1, int x2, in
 
 }  // namespace
 
+bool RasterAllowAvx2(bool allowed) {
+    g_wideAllowed = allowed;
+    return HasAvx2();
+}
+
 void RasterClear(Framebuffer& fb) { std::memset(fb.pixels, 0, sizeof fb.pixels); }
 
 void RasterImage(Framebuffer& fb, const Image& img, BlendState blend, int x, int y, bool transparent) {
@@ -540,7 +782,41 @@ void RasterCoverageRow(uint32_t* dst, const uint8_t* coverage, int stride, int c
                        BlendState blend) {
     colour &= kRgbMask;
     const uint32_t p = uint32_t(std::clamp(blend.param, 0, 255));
-    for (int i = 0; i < count; ++i) {
+    // Four pixels a step; pixels without coverage keep every byte.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i c16 = _mm_unpacklo_epi8(_mm_set1_epi32(int(colour)), zero);
+    const __m128i p16 = _mm_set1_epi16(short(p));
+    const __m128i full = _mm_set1_epi16(255);
+    const __m128i mask = _mm_set1_epi32(int(kRgbMask));
+    const bool scaled = blend.mode == kBlendAdd || blend.mode == kBlendAlpha;
+    int i = 0;
+    for (; i + 4 <= count; i += 4, dst += 4, coverage += 4 * stride) {
+        const uint32_t cov4 = uint32_t(coverage[0]) | uint32_t(coverage[stride]) << 8 |
+                              uint32_t(coverage[2 * stride]) << 16 | uint32_t(coverage[3 * stride]) << 24;
+        if (cov4 == 0) continue;
+        const __m128i bytes = _mm_cvtsi32_si128(int(cov4));
+        const __m128i spread = _mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, bytes), _mm_unpacklo_epi8(bytes, bytes));
+        __m128i aLo = _mm_unpacklo_epi8(spread, zero), aHi = _mm_unpackhi_epi8(spread, zero);
+        if (scaled) aLo = Div255x8(_mm_mullo_epi16(aLo, p16)), aHi = Div255x8(_mm_mullo_epi16(aHi, p16));
+        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst));
+        __m128i out;
+        if (blend.mode == kBlendAdd) {
+            out = _mm_adds_epu8(dv, _mm_packus_epi16(Div255x8(_mm_mullo_epi16(c16, aLo)),
+                                                     Div255x8(_mm_mullo_epi16(c16, aHi))));
+        } else {
+            const __m128i lo = Div255x8(_mm_add_epi16(_mm_mullo_epi16(c16, aLo),
+                                                      _mm_mullo_epi16(_mm_unpacklo_epi8(dv, zero), _mm_sub_epi16(full, aLo))));
+            const __m128i hi = Div255x8(_mm_add_epi16(_mm_mullo_epi16(c16, aHi),
+                                                      _mm_mullo_epi16(_mm_unpackhi_epi8(dv, zero), _mm_sub_epi16(full, aHi))));
+            out = _mm_packus_epi16(lo, hi);
+        }
+        out = _mm_and_si128(out, mask);
+        const __m128i uncovered = _mm_cmpeq_epi32(_mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, zero), zero), zero);
+        out = _mm_or_si128(_mm_andnot_si128(uncovered, out), _mm_and_si128(uncovered, dv));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), out);
+    }
+    count -= i;
+    for (i = 0; i < count; ++i) {
         const uint32_t cov = coverage[i * stride];
         if (cov == 0) continue;
         if (blend.mode == kBlendAdd) {
@@ -552,9 +828,50 @@ void RasterCoverageRow(uint32_t* dst, const uint8_t* coverage, int stride, int c
     }
 }
 
+namespace {
+
+uint32_t RunKind(uint32_t pixel) {
+    const uint32_t a = Alpha(pixel);
+    return a == 0 ? kRunClear : a == 255 ? kRunOpaque : kRunMixed;
+}
+
+// One row's runs, appended to out: runs of a kind shorter than kMinRun are
+// taken into the mixed runs, and neighbours of one kind are joined.
+void AppendRowRuns(const uint32_t* row, int width, std::vector<uint32_t>& out) {
+    const size_t first = out.size();
+    auto append = [&](int end, uint32_t kind) {
+        if (out.size() > first && (out.back() & ((1u << kRunKindBits) - 1)) == kind) out.pop_back();
+        out.push_back(uint32_t(end) << kRunKindBits | kind);
+    };
+    int start = 0;
+    while (start < width) {
+        const uint32_t kind = RunKind(row[start]);
+        int end = start + 1;
+        while (end < width && RunKind(row[end]) == kind) ++end;
+        append(end, end - start < kMinRun ? kRunMixed : kind);
+        start = end;
+    }
+}
+
+}  // namespace
+
 void PrepareImage(Image& img) {
-    img.premultiplied.resize(img.pixels.size());
-    for (size_t i = 0; i < img.pixels.size(); ++i) img.premultiplied[i] = Premultiply(img.pixels[i]);
+    img.premultiplied.clear();
+    img.alphaRuns.clear();
+    img.rowRuns.clear();
+    if (!ImageUsable(img)) return;
+    if (img.pixels.size() <= kPremultiplyMaxTexels) {
+        img.premultiplied.resize(img.pixels.size());
+        for (size_t i = 0; i < img.pixels.size(); ++i) img.premultiplied[i] = Premultiply(img.pixels[i]);
+    }
+    img.rowRuns.reserve(size_t(img.height) + 1);
+    for (int y = 0; y < img.height; ++y) {
+        img.rowRuns.push_back(uint32_t(img.alphaRuns.size()));
+        AppendRowRuns(img.pixels.data() + size_t(y) * img.width, img.width, img.alphaRuns);
+    }
+    img.rowRuns.push_back(uint32_t(img.alphaRuns.size()));
+    img.alphaRuns.shrink_to_fit();
+    img.premultiplied.shrink_to_fit();
 }
 
 bool LoadPngImage(const char* path, Image& out) {
@@ -565,6 +882,10 @@ bool LoadPngImage(const char* path, Image& out) {
         fprintf(stderr, "torvel: %s is %d x %d pixels, more than the %d x %d a picture may have; not loaded\n", path,
                 w, h, kMaxImageSide, kMaxImageSide);
         return false;
+    }
+    if (DecodeSimplePng(path, out.width, out.height, out.pixels)) {
+        PrepareImage(out);
+        return true;
     }
     unsigned char* data = stbi_load(path, &w, &h, &n, 4);
     if (!data) return false;

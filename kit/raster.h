@@ -14,6 +14,12 @@ struct Image {
     // and scaled drawing (made by PrepareImage; without it, that drawing
     // works them out per pixel, to the same result).
     std::vector<uint32_t> premultiplied;
+    // Each row as runs of one kind of alpha (made by PrepareImage), so a
+    // blit skips transparent stretches and copies or adds opaque ones
+    // without blending: row y's runs are alphaRuns[rowRuns[y]] up to
+    // alphaRuns[rowRuns[y + 1]], each its end column << 2 | its kind.
+    std::vector<uint32_t> alphaRuns;
+    std::vector<uint32_t> rowRuns;
 };
 
 struct Framebuffer {
@@ -35,6 +41,10 @@ struct BlendState {
 // Primitives and text use alpha = 255 (text: its coverage).
 
 void RasterClear(Framebuffer& fb);
+// Lets the wide paths use AVX2 where the processor has it (the default);
+// tests turn it off to check the SSE2 paths give the same bytes. True when
+// AVX2 is now in use.
+bool RasterAllowAvx2(bool allowed);
 // Top-left at (x, y). transparent: honour the image's alpha.
 void RasterImage(Framebuffer& fb, const Image& img, BlendState blend, int x, int y, bool transparent);
 // Image point (cx, cy) lands on (x, y); scaled by sx, sy about it, then
@@ -57,7 +67,9 @@ void RasterRect(Framebuffer& fb, BlendState blend, int x1, int y1, int x2, int y
 void RasterCoverageRow(uint32_t* dst, const uint8_t* coverage, int stride, int count, uint32_t colour,
                        BlendState blend);
 
-// Fills the image's premultiplied pixels (LoadPngImage does it).
+// Fills the image's alpha runs and, for images small enough to be worth
+// it, its premultiplied pixels (LoadPngImage does it). Screen-sized
+// pictures are only ever blitted, so they keep no premultiplied copy.
 void PrepareImage(Image& img);
 bool LoadPngImage(const char* path, Image& out);
 // The region (x1, y1)-(x2, y2) of the framebuffer as a 24-bit BMP.

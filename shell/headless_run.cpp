@@ -30,7 +30,7 @@ void WriteTraceLine(void* context, const char* line) {
 
 bool Started() {
     if (KitStartError()[0] == 0) return true;
-    std::fprintf(stderr, "torvel: cannot start: %s\n", KitStartError());
+    std::fprintf(stderr, "torvel: %s\n", KitStartError());
     return false;
 }
 
@@ -88,6 +88,7 @@ int RunHeadless(Game& g, const CommandLine& cl) {
     options.seed = cl.seed;
     options.start = cl.now;
     options.drawPixels = true;
+    options.onlySavedPictures = true;  // same trace and files, a fraction of the work
     options.frameLimit = cl.frames;
     if (!cl.audioFile.empty()) options.audio = &audio;
     VirtualBackend backend(options);

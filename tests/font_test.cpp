@@ -290,6 +290,28 @@ TEST_F(FontTest, DrawingKnownCharactersAllocatesNothing) {
     EXPECT_EQ(AllocationCount(), before);
 }
 
+// The window game builds its atlases on a helper thread after its first
+// frame; text drawn at once waits for them and comes out the same, and the
+// font files' pages dropped after each atlas are read back when needed.
+TEST_F(FontTest, AtlasesBuiltInTheBackgroundDrawTheSameText) {
+    const char* text = "HIGH SCORE !! 最高最終距離：12.5m 漢字";  // 漢字: met later
+    auto draw = [&](bool background) {
+        const int edged = FontCreate("Meiryo UI", 16, 1, FONT_EDGE);
+        const int plain = FontCreate("Impact", 50, 10, FONT_PLAIN);
+        if (background) FontWarmAllInBackground();
+        else FontWarmAll();
+        Fill(0x203040);
+        FontDrawText(*fb, {BLEND_ALPHA, 200}, edged, 5, 5, 0xFFFF00, text);
+        FontDrawText(*fb, {BLEND_ADD, 255}, plain, 5, 40, 0x80FF80, text);
+        std::vector<uint32_t> pixels(fb->pixels, fb->pixels + kW * kH);
+        FontShutdown();
+        return pixels;
+    };
+    const std::vector<uint32_t> atOnce = draw(false);
+    EXPECT_TRUE(draw(true) == atOnce);
+    EXPECT_GT(std::count_if(atOnce.begin(), atOnce.end(), [](uint32_t p) { return p != 0x203040; }), 500);
+}
+
 TEST_F(FontTest, CharactersMetLaterAreDrawnToo) {
     const int font = FontCreate("Meiryo UI", 16, 1, FONT_PLAIN);
     FontDrawText(*fb, {BLEND_NONE, 255}, font, 5, 5, 0xFFFFFF, "漢字テスト");

@@ -455,17 +455,26 @@ TEST(RecordSafety, OversizedPicturesAndSoundsAreRefusedFromTheirHeaders) {
              std::string png("\x89PNG\r\n\x1a\n", 8);
              PutBe32(png, 13);
              png += "IHDR";
-             PutBe32(png, 10000);
-             PutBe32(png, 10000);
+             PutBe32(png, 8000);
+             PutBe32(png, 8000);
              png += std::string("\x08\x06\x00\x00\x00", 5);
-             PutBe32(png, 0);  // the checksum is not what is tested
+             PutBe32(png, 0);  // checksums are not what is tested
+             // A little data and the end: enough for a decoder to go on
+             // and take the memory the header asks for.
+             const std::string data("\x78\x9c\x03\x00\x00\x00\x00\x01", 8);
+             PutBe32(png, uint32_t(data.size()));
+             png += "IDAT" + data;
+             PutBe32(png, 0);
+             PutBe32(png, 0);
+             png += "IEND";
+             PutBe32(png, 0);
              Write(path, png);
          },
          [](const char* path) {
              Image img;
              return LoadPngImage(path, img);
          },
-         "is 10000 x 10000 pixels"},
+         "is 8000 x 8000 pixels"},
         {"sound",
          [](const char* path) {
              // Ten minutes of 48 kHz stereo, as a sparse file.

@@ -2,6 +2,8 @@
 // closing, and a whole session without a single allocation per frame.
 #include <cstring>
 #include <fstream>
+#include <iterator>
+#include <vector>
 
 #include "kit/notice.h"
 #include "kit/overlay.h"
@@ -188,4 +190,36 @@ TEST(Shell, OverlaysAreShownButNeverEnterTheGamesFramebuffer) {
     KitRemoveOverlay(id);
     ASSERT_TRUE(run.frames(1));
     EXPECT_NE(KitShownPicture().pixels[0], colour);
+}
+
+// A headless run that keeps only its screenshots draws only the frames a
+// screenshot may save: the pictures are those of a run that draws every
+// frame, and the frames between them leave the framebuffer alone.
+TEST(Shell, DrawingOnlySavedPicturesSavesTheSamePictures) {
+    auto session = [](bool onlySaved, std::string& shots, bool& idleChanged) {
+        TempWorkFolder folder;
+        VirtualBackend::Options o;
+        o.drawPixels = true;
+        o.onlySavedPictures = onlySaved;
+        GameRun run(o, 0);
+        VirtualBackend& b = run.backend();
+        b.holdKey(KEY_LCONTROL, 20, 20);  // the title, moving
+        b.holdKey(KEY_RETURN, 30, 30);
+        b.holdKey(KEY_RCONTROL, 200, 202);  // the mode select, held three frames
+        EXPECT_TRUE(run.frames(21));
+        auto picture = [] { return std::vector<uint32_t>(KitShownPicture().pixels, std::end(KitShownPicture().pixels)); };
+        const std::vector<uint32_t> shown = picture();
+        EXPECT_TRUE(run.frames(5));
+        idleChanged = picture() != shown;
+        EXPECT_TRUE(run.frames(200));
+        shots = folder.read(ShotName(1)) + folder.read(ShotName(2));
+    };
+    std::string every, onlySaved;
+    bool changedEvery = false, changedOnlySaved = false;
+    session(false, every, changedEvery);
+    session(true, onlySaved, changedOnlySaved);
+    ASSERT_GT(every.size(), 2u * 700 * 550 * 3);
+    EXPECT_TRUE(every == onlySaved) << "the saved pictures differ";
+    EXPECT_TRUE(changedEvery) << "the title should move between frames";
+    EXPECT_FALSE(changedOnlySaved) << "frames nobody saves were drawn";
 }

@@ -21,6 +21,8 @@ BUILD_PACKAGES=(g++ cmake make pkg-config libsdl2-dev libfreetype-dev libfontcon
     fonts-motoya-l-maruberi fonts-ipaexfont-gothic fonts-inconsolata fonts-bebas-neue fonts-dejavu-core)
 # The settings file's INI reader; Latin faces for the English texts.
 BUILD_PACKAGES+=(libinih-dev fonts-open-sans fonts-comfortaa)
+# zlib: the kit's quick PNG decoder inflates with it.
+BUILD_PACKAGES+=(zlib1g-dev)
 # PNG screenshots beside the BMPs.
 BUILD_PACKAGES+=(libpng-dev)
 TEST_PACKAGES=(libgtest-dev libbenchmark-dev xvfb xdotool xauth x11-utils)

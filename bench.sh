@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every benchmark program in
+# bench/, printing each figure with its goal and ratio (1 or less: met).
+# The programs run in a scratch folder with the game's data/ linked in, so
+# nothing they save lands in the project.
+set -euo pipefail
+cd "$(dirname "$0")"
+. tools/setup.sh
+need_packages "${BUILD_PACKAGES[@]}" xvfb
+# An existing build keeps its configuration (tests and all); a fresh one
+# builds without the tests.
+if [ -f build/CMakeCache.txt ]; then
+    cmake --build build -j"$(nproc)"
+else
+    build OFF
+fi
+root="$PWD"
+scratch="$(mktemp -d)"
+trap 'rm -rf "$scratch"' EXIT
+ln -s "$root/data" "$scratch/data"
+mkdir "$scratch/スクリーンショット"
+cd "$scratch"
+status=0
+for program in "$root"/build/bench/torvel_bench_*; do
+    [ -x "$program" ] && [ -f "$program" ] || continue
+    "$program" || status=1
+    echo
+done
+exit "$status"
