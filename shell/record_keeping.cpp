@@ -1,10 +1,11 @@
 #include "shell/record_keeping.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>
 
 #include "kit/atomic_file.h"
 #include "records/record_lock.h"
