@@ -45,17 +45,12 @@ awk -v frames="$frames" -v seed="$seed" 'BEGIN {
 start=$(date +%s)
 "$bin" --headless --frames "$frames" --keys soak.keys --seed "$seed" 2>soak.err &
 pid=$!
-rss() { awk '/^VmRSS/ { print $2 }' "/proc/$pid/status" 2>/dev/null || true; }
-first="" last="" peak=0
+# Resident memory sampled five times a second while the game runs.
+samples=()
 while kill -0 "$pid" 2>/dev/null; do
-    now=$(rss)
-    if [ -n "$now" ]; then
-        # The first reading once start-up is over (fonts and sounds loaded).
-        if [ -z "$first" ] && [ $(($(date +%s) - start)) -ge 3 ]; then first=$now; fi
-        last=$now
-        [ "$now" -gt "$peak" ] && peak=$now
-    fi
-    sleep 1
+    now=$(awk '/^VmRSS/ { print $2 }' "/proc/$pid/status" 2>/dev/null || true)
+    [ -n "$now" ] && samples+=("$now")
+    sleep 0.2
 done
 status=0
 wait "$pid" || status=$?
@@ -68,5 +63,12 @@ fail() { echo "soak: FAILED: $*" >&2; tail -30 soak.err >&2; exit 1; }
 leftover=$(find . \( -name '*.torvel.??????' -o -name '*.bmp.??????' -o -name '*.png.??????' \) | wc -l)
 [ "$leftover" -eq 0 ] || fail "$leftover temporary files left"
 shots=$(find スクリーンショット -name '*.bmp' 2>/dev/null | wc -l)
-echo "soak: $frames frames in ${seconds}s, $shots screenshots, record file whole;" \
-    "RSS ${first:-$last} kB after start-up, ${last:-?} kB at the end, ${peak} kB at most"
+n=${#samples[@]}
+if [ "$n" -ge 10 ]; then
+    # Early: a tenth into the run, once start-up is over; late: the last
+    # sample taken while the game still ran fully.
+    memory="RSS $((samples[n / 10])) kB early, $((samples[n - 2])) kB at the end, $(printf '%s\n' "${samples[@]}" | sort -n | tail -1) kB at most"
+else
+    memory="too short a run to follow its memory"
+fi
+echo "soak: $frames frames in ${seconds}s, $shots screenshots, record file whole; $memory"
