@@ -115,6 +115,24 @@ inline void PaintPixel(uint32_t& d, const Paint& paint) {
     }
 }
 
+// Adds the packed colour to n pixels as saturating bytes: four a step,
+// then two and one for the short rows that make up most of a thick trail,
+// without writing past the span.
+inline void AddSpan(uint32_t* d, int n, uint32_t colour) {
+    const __m128i add = _mm_set1_epi32(int(colour));
+    const __m128i mask = _mm_set1_epi32(int(kRgbMask));
+    for (; n >= 4; n -= 4, d += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_adds_epu8(v, add));
+    }
+    if (n & 2) {
+        const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(d));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(d), _mm_and_si128(_mm_adds_epu8(v, add), mask));
+        d += 2;
+    }
+    if (n & 1) *d = uint32_t(_mm_cvtsi128_si32(_mm_adds_epu8(_mm_cvtsi32_si128(int(*d)), add))) & kRgbMask;
+}
+
 void PaintSpan(uint32_t* d, int n, const Paint& paint) {
     int i = 0;
     if (paint.mode == kBlendNone) {
@@ -122,11 +140,8 @@ void PaintSpan(uint32_t* d, int n, const Paint& paint) {
         return;
     }
     if (paint.mode == kBlendAdd) {
-        const __m128i add = _mm_set1_epi32(int(paint.add));
-        for (; i + 4 <= n; i += 4) {
-            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_adds_epu8(v, add));
-        }
+        AddSpan(d, n, paint.add);
+        return;
     } else {
         const __m128i zero = _mm_setzero_si128();
         const __m128i src = _mm_unpacklo_epi8(_mm_set1_epi32(int(paint.colour)), zero);
@@ -139,13 +154,6 @@ void PaintSpan(uint32_t* d, int n, const Paint& paint) {
             __m128i hi = Div255x8(_mm_add_epi16(srcA, _mm_mullo_epi16(_mm_unpackhi_epi8(v, zero), ia)));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_and_si128(_mm_packus_epi16(lo, hi), mask));
         }
-    }
-    if (paint.mode == kBlendAdd) {
-        // Short rows (most of a thick trail) one pixel at a time, still as bytes.
-        const __m128i add = _mm_cvtsi32_si128(int(paint.add));
-        for (; i < n; ++i)
-            d[i] = uint32_t(_mm_cvtsi128_si32(_mm_adds_epu8(_mm_cvtsi32_si128(int(d[i])), add))) & kRgbMask;
-        return;
     }
     for (; i < n; ++i) PaintPixel(d[i], paint);
 }
@@ -586,6 +594,13 @@ bool ClipSegment(double& ax, double& ay, double& bx, double& by, double lo, doub
     return true;
 }
 
+// ceil(v) clamped to [0, limit], without a library call.
+inline int CeilColumn(double v, int limit) {
+    v = std::clamp(v, -1.0, double(limit));
+    const int i = int(v);
+    return std::clamp(i + (i < v), 0, limit);
+}
+
 // Fills the convex quad: the pixels whose centres are inside, a centre on
 // a left or top edge counting as inside.
 void FillQuad(Framebuffer& fb, const Paint& paint, const double (&qx)[4], const double (&qy)[4]) {
@@ -604,6 +619,7 @@ void FillQuad(Framebuffer& fb, const Paint& paint, const double (&qx)[4], const 
     }
     const int row0 = int(std::clamp(std::ceil(yMin - 0.5), 0.0, double(kH)));
     const int row1 = int(std::clamp(std::ceil(yMax - 0.5), 0.0, double(kH)));
+    const bool add = paint.mode == kBlendAdd;
     for (int row = row0; row < row1; ++row) {
         const double cy = row + 0.5;
         double left = 1e300, right = -1e300;
@@ -615,9 +631,12 @@ void FillQuad(Framebuffer& fb, const Paint& paint, const double (&qx)[4], const 
             right = std::max(right, x);
         }
         if (!(left < right)) continue;
-        const int x0 = int(std::clamp(std::ceil(left - 0.5), 0.0, double(kW)));
-        const int x1 = int(std::clamp(std::ceil(right - 0.5), 0.0, double(kW)));
-        PaintRow(fb, row, x0, x1, paint);
+        const int x0 = CeilColumn(left - 0.5, kW), x1 = CeilColumn(right - 0.5, kW);
+        if (add) {
+            AddSpan(fb.pixels + row * kW + x0, x1 - x0, paint.add);  // without a call: trail rows are short
+        } else {
+            PaintRow(fb, row, x0, x1, paint);
+        }
     }
 }
 
