@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "kit/bands.h"
 #include "kit/data_folder.h"
 #include "kit/font.h"
 #include "kit/kit_internal.h"
@@ -118,6 +119,7 @@ int ChangeWindowMode(int windowed) {
 int KitInit() {
     KitState& k = Kit();
     if (k.started) return 0;
+    BandsStart();
     k.backend = g_chosenBackend;
     if (!k.backend) {
         k.ownedBackend.reset(KitMakeSdlBackend());
@@ -158,6 +160,7 @@ int KitEnd() {
         k.backend->close();
     }
     k.mixer.reset();
+    BandsStop();
     FontShutdown();
     LanguageForgetFonts();
     k.images.clear();

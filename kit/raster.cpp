@@ -5,6 +5,7 @@
 // tail computes exactly the same; the turned-image sampler is SSE2 only.
 #include "kit/raster.h"
 
+#include "kit/bands.h"
 #include "kit/png_fast.h"
 
 #include <emmintrin.h>
@@ -389,20 +390,31 @@ bool ImageUsable(const Image& img) {
     return img.width > 0 && img.height > 0 && img.pixels.size() >= size_t(img.width) * size_t(img.height);
 }
 
-// Copies the image with its top-left at (x, y); flip mirrors it.
-void Blit(Framebuffer& fb, const Image& img, const ImagePaint& ip, int64_t x, int64_t y, bool flip) {
-    const int64_t x0 = std::max<int64_t>(x, 0), x1 = std::min<int64_t>(x + img.width, kW);
-    const int64_t y0 = std::max<int64_t>(y, 0), y1 = std::min<int64_t>(y + img.height, kH);
-    if (x0 >= x1 || y0 >= y1) return;
-    const int n = int(x1 - x0);
-    if (!flip && ip.mode == kBlendNone && !ip.useAlpha) {
+// A blit's rows, shared out in bands.
+struct BlitJob {
+    Framebuffer* fb;
+    const Image* img;
+    ImagePaint ip;
+    int64_t x, y, x0;
+    int n;
+    bool flip;
+};
+
+void BlitRows(const void* job, int y0, int y1) {
+    const BlitJob& j = *static_cast<const BlitJob*>(job);
+    Framebuffer& fb = *j.fb;
+    const Image& img = *j.img;
+    const ImagePaint& ip = j.ip;
+    const int64_t x = j.x, y = j.y, x0 = j.x0;
+    const int n = j.n;
+    if (!j.flip && ip.mode == kBlendNone && !ip.useAlpha) {
         for (int64_t row = y0; row < y1; ++row)
             BlendImageRow(fb.pixels + row * kW + x0, img.pixels.data() + (row - y) * img.width + (x0 - x), n, ip);
         return;
     }
-    if (!flip && (!ip.useAlpha || img.rowRuns.size() == size_t(img.height) + 1)) {
+    if (!j.flip && (!ip.useAlpha || img.rowRuns.size() == size_t(img.height) + 1)) {
         // Without alpha every pixel counts as opaque.
-        const int c0 = int(x0 - x), c1 = int(x1 - x);
+        const int c0 = int(x0 - x), c1 = c0 + n;
         for (int64_t row = y0; row < y1; ++row) {
             const uint32_t* s = img.pixels.data() + (row - y) * img.width;
             uint32_t* d = fb.pixels + row * kW + x0;
@@ -419,7 +431,7 @@ void Blit(Framebuffer& fb, const Image& img, const ImagePaint& ip, int64_t x, in
     uint32_t mirrored[kW];
     for (int64_t row = y0; row < y1; ++row) {
         const uint32_t* s = img.pixels.data() + (row - y) * img.width;
-        if (flip) {
+        if (j.flip) {
             const uint32_t* last = s + img.width - 1 - (x0 - x);
             for (int i = 0; i < n; ++i) mirrored[i] = last[-i];
             s = mirrored;
@@ -428,6 +440,15 @@ void Blit(Framebuffer& fb, const Image& img, const ImagePaint& ip, int64_t x, in
         }
         BlendImageRow(fb.pixels + row * kW + x0, s, n, ip);
     }
+}
+
+// Copies the image with its top-left at (x, y); flip mirrors it.
+void Blit(Framebuffer& fb, const Image& img, const ImagePaint& ip, int64_t x, int64_t y, bool flip) {
+    const int64_t x0 = std::max<int64_t>(x, 0), x1 = std::min<int64_t>(x + img.width, kW);
+    const int64_t y0 = std::max<int64_t>(y, 0), y1 = std::min<int64_t>(y + img.height, kH);
+    if (x0 >= x1 || y0 >= y1) return;
+    const BlitJob job{&fb, &img, ip, x, y, x0, int(x1 - x0), flip};
+    RunBands(&job, BlitRows, int(y0), int(y1), job.n);
 }
 
 // ---- transformed images ----
@@ -708,7 +729,16 @@ bool RasterAllowAvx2(bool allowed) {
     return HasAvx2();
 }
 
-void RasterClear(Framebuffer& fb) { std::memset(fb.pixels, 0, sizeof fb.pixels); }
+void RasterClear(Framebuffer& fb) {
+    Framebuffer* const target = &fb;
+    RunBands(
+        &target,
+        [](const void* job, int y0, int y1) {
+            uint32_t* pixels = (*static_cast<Framebuffer* const*>(job))->pixels;
+            std::memset(pixels + y0 * kW, 0, sizeof(uint32_t) * kW * size_t(y1 - y0));
+        },
+        0, kH, kW);
+}
 
 void RasterImage(Framebuffer& fb, const Image& img, BlendState blend, int x, int y, bool transparent) {
     ImagePaint ip;
@@ -780,7 +810,18 @@ void RasterRect(Framebuffer& fb, BlendState blend, int x1, int y1, int x2, int y
     const int cx0 = std::clamp(x1, 0, kW), cx1 = std::clamp(x2, 0, kW);
     const int cy0 = std::clamp(y1, 0, kH), cy1 = std::clamp(y2, 0, kH);
     if (fill) {
-        for (int row = cy0; row < cy1; ++row) PaintRow(fb, row, cx0, cx1, paint);
+        struct FillJob {
+            Framebuffer* fb;
+            Paint paint;
+            int x0, x1;
+        } const job{&fb, paint, cx0, cx1};
+        RunBands(
+            &job,
+            [](const void* j, int y0, int y1) {
+                const FillJob& f = *static_cast<const FillJob*>(j);
+                for (int row = y0; row < y1; ++row) PaintRow(*f.fb, row, f.x0, f.x1, f.paint);
+            },
+            cy0, cy1, cx1 - cx0);
         return;
     }
     // Top and bottom rows in full, then the sides between them, so no

@@ -1,0 +1,112 @@
+// One job at a time: the caller publishes it by resetting the claim word
+// (generation, chunk count, next chunk), wakes the helper, and both claim chunks
+// with a compare-and-swap until none are left. A claim that succeeds for
+// the current generation proves the job is still live (it cannot end with
+// a chunk unfinished), so the job's fields are read only after claiming.
+// The caller waits for the last chunk by spinning: the wait is short, and
+// the drawing thread's CPU time then still counts the whole frame.
+#include "kit/bands.h"
+
+#include <emmintrin.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+// Chunks of this many rows; a job needs this many pixels to be shared.
+constexpr int kChunkRows = 16;
+constexpr long kMinSharedPixels = 100000;
+constexpr int kGenerationShift = 32, kCountShift = 16;
+constexpr uint64_t kChunkMask = (uint64_t(1) << kCountShift) - 1;
+
+struct Bands {
+    std::thread helper;
+    std::mutex mutex;
+    std::condition_variable wake;
+    uint32_t postedGeneration = 0;  // under mutex
+    bool quit = false;              // under mutex
+    // The job, written by the caller only while no chunk of it is claimed.
+    const void* job = nullptr;
+    BandRows draw = nullptr;
+    int y0 = 0, y1 = 0, chunks = 0;  // chunks: the caller's copy
+    std::atomic<uint64_t> claim{0};
+    std::atomic<int> done{0};
+    uint32_t generation = 0;  // the caller's, as the claim word holds it
+    ~Bands() { BandsStop(); }  // an exit without KitEnd still joins the helper
+};
+
+Bands g_bands;
+
+// Claims and draws chunks of the generation until none are left.
+void DrawChunks(uint32_t generation) {
+    uint64_t word = g_bands.claim.load(std::memory_order_acquire);
+    for (;;) {
+        if ((word >> kGenerationShift) != generation) return;
+        const int chunk = int(word & kChunkMask);
+        if (chunk >= int((word >> kCountShift) & kChunkMask)) return;
+        if (!g_bands.claim.compare_exchange_weak(word, word + 1, std::memory_order_acq_rel,
+                                                 std::memory_order_acquire))
+            continue;
+        const int from = g_bands.y0 + chunk * kChunkRows;
+        const int to = from + kChunkRows < g_bands.y1 ? from + kChunkRows : g_bands.y1;
+        g_bands.draw(g_bands.job, from, to);
+        g_bands.done.fetch_add(1, std::memory_order_release);
+        word = g_bands.claim.load(std::memory_order_acquire);
+    }
+}
+
+void Helper() {
+    uint32_t seen = 0;
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> lock(g_bands.mutex);
+            g_bands.wake.wait(lock, [&] { return g_bands.quit || g_bands.postedGeneration != seen; });
+            if (g_bands.quit) return;
+            seen = g_bands.postedGeneration;
+        }
+        DrawChunks(seen);
+    }
+}
+
+}  // namespace
+
+void BandsStart() {
+    if (g_bands.helper.joinable() || std::thread::hardware_concurrency() < 2) return;
+    g_bands.quit = false;
+    g_bands.helper = std::thread(Helper);
+}
+
+void BandsStop() {
+    if (!g_bands.helper.joinable()) return;
+    {
+        std::lock_guard<std::mutex> lock(g_bands.mutex);
+        g_bands.quit = true;
+    }
+    g_bands.wake.notify_one();
+    g_bands.helper.join();
+}
+
+void RunBands(const void* job, BandRows draw, int y0, int y1, int pixelsPerRow) {
+    if (y0 >= y1) return;
+    if (!g_bands.helper.joinable() || long(y1 - y0) * pixelsPerRow < kMinSharedPixels) {
+        draw(job, y0, y1);
+        return;
+    }
+    Bands& b = g_bands;
+    b.job = job, b.draw = draw, b.y0 = y0, b.y1 = y1;
+    b.chunks = (y1 - y0 + kChunkRows - 1) / kChunkRows;
+    b.done.store(0, std::memory_order_relaxed);
+    const uint32_t generation = ++b.generation;
+    b.claim.store(uint64_t(generation) << kGenerationShift | uint64_t(b.chunks) << kCountShift, std::memory_order_release);
+    {
+        std::lock_guard<std::mutex> lock(b.mutex);
+        b.postedGeneration = generation;
+    }
+    b.wake.notify_one();
+    DrawChunks(generation);
+    while (b.done.load(std::memory_order_acquire) < b.chunks) _mm_pause();
+}
