@@ -563,8 +563,22 @@ struct Mapping {
     double u0, v0, dudx, dvdx, dudy, dvdy;
 };
 
-void DrawMapped(Framebuffer& fb, const TexelSource& src, const ImagePaint& ip, const Mapping& m, int bx0, int bx1,
-                int by0, int by1) {
+// A transformed drawing's rows, shared out in bands.
+struct MappedJob {
+    Framebuffer* fb;
+    TexelSource src;
+    ImagePaint ip;
+    Mapping m;
+    int bx0, bx1;
+};
+
+void MappedRows(const void* job, int by0, int by1) {
+    const MappedJob& j = *static_cast<const MappedJob*>(job);
+    Framebuffer& fb = *j.fb;
+    const TexelSource& src = j.src;
+    const ImagePaint& ip = j.ip;
+    const Mapping& m = j.m;
+    const int bx0 = j.bx0, bx1 = j.bx1;
     const double w = src.width, h = src.height;
     const int64_t du = std::llround(m.dudx * kFixOne), dv = std::llround(m.dvdx * kFixOne);
     for (int py = by0; py < by1; ++py) {
@@ -790,7 +804,8 @@ void RasterImageTransformed(Framebuffer& fb, const Image& img, BlendState blend,
     const bool ready = transparent && img.premultiplied.size() == img.pixels.size();
     const TexelSource src{ready ? img.premultiplied.data() : img.pixels.data(), img.width, img.height,
                           ready || !transparent, transparent ? 0u : 0xFF000000u};
-    DrawMapped(fb, src, ip, m, bx0, bx1, by0, by1);
+    const MappedJob job{&fb, src, ip, m, bx0, bx1};
+    RunBands(&job, MappedRows, by0, by1, bx1 - bx0);
 }
 
 void RasterSegment(Framebuffer& fb, BlendState blend, int x1, int y1, int x2, int y2, uint32_t colour,

@@ -52,8 +52,8 @@ TEST_F(BandsTest, EveryRowOnceJobAfterJob) {
     }
 }
 
-// Full-screen blends, a clear and a filled rectangle over a patterned
-// frame: the drawing that is shared out.
+// Full-screen blends (straight, turned and scaled), a clear and filled
+// rectangles over a patterned frame: the drawing that is shared out.
 void DrawShared(Framebuffer& fb, const Image& picture, int shift) {
     RasterClear(fb);
     RasterImage(fb, picture, {BLEND_ADD, 200}, 0, shift, true);
@@ -61,6 +61,8 @@ void DrawShared(Framebuffer& fb, const Image& picture, int shift) {
     RasterImage(fb, picture, {BLEND_ALPHA, 77}, -13, 9, true);
     RasterImage(fb, picture, {BLEND_NONE, 255}, 40, 300, true);
     RasterImageTransformed(fb, picture, {BLEND_ALPHA, 255}, 350, 275, 350, 275, 1, 1, 0, true, true);
+    RasterImageTransformed(fb, picture, {BLEND_ADD, 180}, 350, 275, 350, 275, 1.3, 0.9, 0.4, true, false);
+    RasterImageTransformed(fb, picture, {BLEND_ALPHA, 200}, 100, 400, 20, 30, 0.8, 0.8, -2.5, false, true);
     RasterRect(fb, {BLEND_ADD, 120}, 0, 175, kW, 375, MakeColor(100, 100, 100), true);
     RasterRect(fb, {BLEND_ALPHA, 155}, -5, -5, kW + 5, kH + 5, MakeColor(10, 200, 30), true);
 }
