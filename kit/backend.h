@@ -9,6 +9,7 @@
 #include "kit/kit.h"
 
 class Mixer;
+struct PlayerSettings;
 
 struct KitConfig {
     int width = 700;
@@ -53,6 +54,24 @@ public:
     virtual void unlockAudio() {}
     // The window icon, ARGB8888 rows.
     virtual void setIcon(const uint32_t* argb, int width, int height) { (void)argb, (void)width, (void)height; }
+
+    // Holding the game (an inactive window, the pause menu): the kit stops
+    // calling present and pump and instead shows the held picture and waits.
+    // False while the window is inactive or minimised.
+    virtual bool active() { return true; }
+    // Entering a hold pauses the sound; leaving it restarts the frame pacing.
+    virtual void setHeld(bool held) { (void)held; }
+    // Waits for something to happen while held (an event, a key, one
+    // headless frame). Non-zero once the window has been closed; redraw is
+    // set when the held picture must be shown again (exposed, resized).
+    virtual int waitHeld(bool& redraw) {
+        redraw = false;
+        return pump();
+    }
+    // Shows a held picture at once, without frame pacing.
+    virtual void showHeld(const uint32_t* pixels, int width, int height) { (void)pixels, (void)width, (void)height; }
+    // The window part of the player's settings: scale, fullscreen, scaling.
+    virtual void applyWindowSettings(const PlayerSettings& settings) { (void)settings; }
 };
 
 // Chooses the backend used by KitInit. Without a call, KitInit opens the

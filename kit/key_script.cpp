@@ -13,14 +13,20 @@ const ScriptKey kScriptKeys[kScriptKeyCount] = {
     {"LEFT", KEY_LEFT},         {"RIGHT", KEY_RIGHT}, {"DOWN", KEY_DOWN},
 };
 
+const ScriptKey kWindowKeys[kWindowKeyCount] = {{"ESCAPE", KEY_ESCAPE}};
+
 int ScriptKeyCode(const char* name) {
     for (const ScriptKey& k : kScriptKeys)
+        if (std::strcmp(k.name, name) == 0) return k.code;
+    for (const ScriptKey& k : kWindowKeys)
         if (std::strcmp(k.name, name) == 0) return k.code;
     return -1;
 }
 
 const char* ScriptKeyName(int code) {
     for (const ScriptKey& k : kScriptKeys)
+        if (k.code == code) return k.name;
+    for (const ScriptKey& k : kWindowKeys)
         if (k.code == code) return k.name;
     return nullptr;
 }

@@ -45,7 +45,12 @@ struct ScriptKey {
 constexpr int kScriptKeyCount = 15;
 extern const ScriptKey kScriptKeys[kScriptKeyCount];
 
-// -1 for a name that is not one of kScriptKeys.
+// Keys of the window, not of the game (the pause key): keys files may hold
+// them, the recording backend leaves them out.
+constexpr int kWindowKeyCount = 1;
+extern const ScriptKey kWindowKeys[kWindowKeyCount];
+
+// -1 for a name that is neither one of kScriptKeys nor of kWindowKeys.
 int ScriptKeyCode(const char* name);
 // nullptr for a code that is not one of kScriptKeys.
 const char* ScriptKeyName(int code);

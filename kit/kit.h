@@ -16,6 +16,7 @@ enum FontType { FONT_PLAIN = 2, FONT_EDGE = 35 };
 
 // DirectInput-style scan codes, the key numbering the game is written in.
 enum KeyCode {
+    KEY_ESCAPE = 1,  // the window's pause key; the game itself never reads it
     KEY_BACK = 14,
     KEY_W = 17,
     KEY_E = 18,

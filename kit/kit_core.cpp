@@ -8,6 +8,7 @@
 #include "kit/font.h"
 #include "kit/kit_internal.h"
 #include "kit/language.h"
+#include "kit/player_settings.h"
 #include "kit/trace.h"
 #include "kit/trace_line.h"
 
@@ -129,7 +130,7 @@ int KitInit() {
     RasterClear(*k.framebuffer);
     k.startError.clear();
     if (!k.backend || !k.backend->open(k.config, k.startError)) {
-        if (k.startError.empty()) k.startError = "the window could not be opened";
+        if (k.startError.empty()) k.startError = "cannot start: the window could not be opened";
         k.backend = nullptr;
         return -1;
     }
@@ -140,8 +141,10 @@ int KitInit() {
     k.mixer = std::make_unique<Mixer>(k.backend->audioRate());
     k.backend->attachMixer(k.mixer.get());
     KitApplySoundSettings();
+    k.backend->applyWindowSettings(KitCurrentSettings());
     SetIconFromFile(k);
     k.frame = 0;
+    k.heldMicros = 0;
     k.blend = BlendState{};
     k.started = true;
     KitDrawInit();
@@ -169,6 +172,7 @@ int KitEnd() {
     k.fontIndex.clear();
     k.fontEntry.clear();
     k.defaultFont = -1;
+    k.pauseFont = k.pauseSmallFont = -1;
     k.backend = nullptr;
     k.ownedBackend.reset();
     k.started = false;
@@ -196,7 +200,8 @@ const Framebuffer& KitShownPicture() {
 
 // The picture to show: the framebuffer itself, or a copy with the layers
 // over it, so the game's own frame never holds them.
-static const Framebuffer& ComposeShown(KitState& k) {
+const Framebuffer& KitComposeShown() {
+    KitState& k = Kit();
     bool any = false;
     for (const KitState::Overlay& o : k.overlays) any = any || o.draw;
     k.lastShownIsCopy = any && k.drawing;
@@ -211,7 +216,7 @@ static const Framebuffer& ComposeShown(KitState& k) {
 int PresentFrame() {
     KitState& k = Kit();
     if (!k.started) return -1;
-    const Framebuffer& picture = ComposeShown(k);
+    const Framebuffer& picture = KitComposeShown();
     int result = k.backend->present(picture.pixels, Framebuffer::kWidth, Framebuffer::kHeight);
     ++k.frame;
     return result;
@@ -220,7 +225,8 @@ int PresentFrame() {
 int PumpMessages() {
     KitState& k = Kit();
     if (!k.started) return -1;
-    return k.backend->pump();
+    const int closed = k.backend->pump();
+    return closed ? closed : KitHoldIfNeeded();
 }
 
 int ClearBackBuffer() {
@@ -258,7 +264,7 @@ int GetLocalDateTime(DateTime* out) {
 int64_t NowMicroseconds(int unused) {
     (void)unused;
     KitState& k = Kit();
-    return k.started ? k.backend->nowMicros() : 0;
+    return k.started ? k.backend->nowMicros() - k.heldMicros : 0;
 }
 
 void SleepMicroseconds(int64_t us) {

@@ -46,9 +46,22 @@ struct KitState {
 
     long frame = 0;
     uint64_t randomState = 0;
+
+    // Time spent held (inactive window, pause menu): the game's clock
+    // leaves it out, so the game sees no time pass.
+    int64_t heldMicros = 0;
+    int pauseFont = -1;
+    int pauseSmallFont = -1;
 };
 
 KitState& Kit();
+
+// The picture to show: the framebuffer, or a copy with the window-only
+// layers over it.
+const Framebuffer& KitComposeShown();
+// Holds the game while the window is inactive or the pause key was pressed
+// (held_frame.cpp); non-zero when the player quit or closed the window.
+int KitHoldIfNeeded();
 
 // Trace helpers shared by the kit's source files.
 const char* ImagePathForTrace(int image);

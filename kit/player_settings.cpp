@@ -42,6 +42,7 @@ void KitApplySettings(const PlayerSettings& settings) {
     g_settings = settings;
     KitApplySoundSettings();
     KitSetLanguage(settings.language);
+    if (Kit().backend) Kit().backend->applyWindowSettings(g_settings);
 }
 
 const PlayerSettings& KitCurrentSettings() { return g_settings; }

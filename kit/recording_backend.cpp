@@ -53,9 +53,11 @@ void RecordingBackend::sample() {
 }
 
 bool RecordingBackend::keyDown(int scanCode) {
+    // The menu of a hold, and the pause key itself, read the window's keys.
+    if (held_) return inner_->keyDown(scanCode);
     for (int i = 0; i < kScriptKeyCount; ++i)
         if (kScriptKeys[i].code == scanCode) return down_[i];
-    return false;
+    return inner_->keyDown(scanCode);
 }
 
 double RecordingBackend::takeWheel() {
@@ -84,3 +86,13 @@ int RecordingBackend::audioRate() { return inner_->audioRate(); }
 void RecordingBackend::lockAudio() { inner_->lockAudio(); }
 void RecordingBackend::unlockAudio() { inner_->unlockAudio(); }
 void RecordingBackend::setIcon(const uint32_t* argb, int width, int height) { inner_->setIcon(argb, width, height); }
+bool RecordingBackend::active() { return inner_->active(); }
+void RecordingBackend::setHeld(bool held) {
+    held_ = held;
+    inner_->setHeld(held);
+}
+int RecordingBackend::waitHeld(bool& redraw) { return inner_->waitHeld(redraw); }
+void RecordingBackend::showHeld(const uint32_t* pixels, int width, int height) {
+    inner_->showHeld(pixels, width, height);
+}
+void RecordingBackend::applyWindowSettings(const PlayerSettings& settings) { inner_->applyWindowSettings(settings); }

@@ -46,6 +46,13 @@ public:
     void lockAudio() override;
     void unlockAudio() override;
     void setIcon(const uint32_t* argb, int width, int height) override;
+    // A hold is the window's business: nothing of it is recorded, so the
+    // replay plays the same game without the pause.
+    bool active() override;
+    void setHeld(bool held) override;
+    int waitHeld(bool& redraw) override;
+    void showHeld(const uint32_t* pixels, int width, int height) override;
+    void applyWindowSettings(const PlayerSettings& settings) override;
 
 private:
     static constexpr int64_t kFrameMicros = 16666;
@@ -63,5 +70,6 @@ private:
     bool down_[kScriptKeyCount] = {};
     long heldSince_[kScriptKeyCount] = {};
     double pendingWheel_ = 0;
+    bool held_ = false;
     KeyScript script_;
 };

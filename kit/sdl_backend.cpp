@@ -1,38 +1,61 @@
-// The SDL window backend: a plain window whose surface receives the kit's
-// framebuffer once per frame, keyboard and wheel input, the clock, and the
-// sound device that pulls samples from the mixer.
+// The SDL window backend: a resizable window whose surface receives the
+// kit's framebuffer once per frame (scaled to the window with bars around),
+// keyboard, gamepad and wheel input, the clock, and the sound device that
+// pulls samples from the mixer.
 #include <SDL.h>
+#include <dlfcn.h>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string>
+#include <vector>
 
 #include "kit/backend.h"
+#include "kit/cpu_scaler.h"
+#include "kit/kit_internal.h"
+#include "kit/letterbox.h"
 #include "kit/mixer.h"
+#include "kit/player_settings.h"
+#include "kit/sdl_input.h"
 
 namespace {
 
 constexpr int64_t kNanosPerSecond = 1000000000;
 constexpr int64_t kNanosPerMicro = 1000;
-// The frame wait sleeps until this long before its target (a long sleep
-// may overshoot by far more than a frame's slack), then takes short naps
-// while more than kSpinNanos are left, and spins the rest.
-constexpr int64_t kCoarseMarginNanos = 1500000;
-constexpr int64_t kNapNanos = 100000;
-constexpr int64_t kSpinNanos = 300000;
+// The frame wait sleeps once, to an absolute time this long before the
+// deadline (with the timer slack cut to kTimerSlackNanos a wake-up comes
+// late by some tens of microseconds on a quiet machine), then spins the
+// rest: about 1 % of a core at 60 Hz.
+constexpr int64_t kSpinNanos = 150000;
+constexpr unsigned long kTimerSlackNanos = 1000;
 // More frames late than this and the pacing starts afresh instead of
 // rushing frames out to catch up.
 constexpr int64_t kResyncPeriods = 4;
-// How long one wait for events lasts while the window is inactive.
-constexpr int kInactiveWaitMillis = 100;
+// How long one wait for events lasts while the game is held.
+constexpr int kHeldWaitMillis = 100;
 constexpr int kDefaultRefreshHz = 60;
 constexpr int kAudioRate = 48000;
 constexpr int kAudioChannels = 2;
 constexpr Uint16 kAudioBufferFrames = 1024;
+// After the sound device went away, how often to look for a new one.
+constexpr int64_t kAudioRetryNanos = 2 * kNanosPerSecond;
+// The smallest window: a quarter of the picture each way.
+constexpr int kMinimumWindowDivisor = 4;
+constexpr int kMaxWindowScale = 4;
 // SDL video drivers that show nothing on any screen.
 constexpr const char* kInvisibleDrivers[] = {"offscreen", "dummy"};
 constexpr Uint32 kFramebufferFormat = SDL_PIXELFORMAT_RGB888;  // 0x00RRGGBB
+constexpr const char* kNoDisplay =
+    "no display found: neither DISPLAY nor WAYLAND_DISPLAY names a display that can be opened; "
+    "to run without a window use --headless";
+constexpr const char* kNoSound = "torvel: no sound device found; playing without sound\n";
+constexpr const char* kControllerFile = "torvel/gamecontrollerdb.txt";
 
 int64_t MonotonicNanos() {
     timespec ts;
@@ -47,54 +70,111 @@ void SleepNanos(int64_t ns) {
     }
 }
 
-struct KeyMapping {
-    int code;
-    SDL_Scancode scancode;
-};
-constexpr KeyMapping kKeys[] = {
-    {KEY_BACK, SDL_SCANCODE_BACKSPACE}, {KEY_W, SDL_SCANCODE_W},
-    {KEY_E, SDL_SCANCODE_E},            {KEY_R, SDL_SCANCODE_R},
-    {KEY_RETURN, SDL_SCANCODE_RETURN},  {KEY_LCONTROL, SDL_SCANCODE_LCTRL},
-    {KEY_G, SDL_SCANCODE_G},            {KEY_B, SDL_SCANCODE_B},
-    {KEY_M, SDL_SCANCODE_M},            {KEY_SPACE, SDL_SCANCODE_SPACE},
-    {KEY_RCONTROL, SDL_SCANCODE_RCTRL}, {KEY_UP, SDL_SCANCODE_UP},
-    {KEY_LEFT, SDL_SCANCODE_LEFT},      {KEY_RIGHT, SDL_SCANCODE_RIGHT},
-    {KEY_DOWN, SDL_SCANCODE_DOWN},
-};
+void SleepUntilNanos(int64_t when) {
+    const timespec ts{time_t(when / kNanosPerSecond), long(when % kNanosPerSecond)};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
+    }
+}
+
+// SDL's own log lines and the sound libraries' messages are not the
+// player's business; the game says what matters in one line of its own.
+void QuietLog(void*, int, SDL_LogPriority, const char*) {}
+
+// Runs f with standard error pointed at /dev/null: the sound and display
+// libraries print straight to it when they find no device.
+template <typename F>
+void WithoutStderr(F f) {
+    fflush(stderr);
+    const int saved = dup(STDERR_FILENO);
+    FILE* null = fopen("/dev/null", "w");
+    if (saved >= 0 && null) dup2(fileno(null), STDERR_FILENO);
+    f();
+    if (saved >= 0) {
+        dup2(saved, STDERR_FILENO);
+        close(saved);
+    }
+    if (null) fclose(null);
+}
+
+// When the X server goes away, Xlib calls this and would otherwise print
+// its own lines and exit, or leave SDL spinning on a dead connection; the
+// game ends at once with one line of its own. Xlib is found at run time:
+// SDL loads it, the kit does not link against it.
+constexpr char kDisplayLost[] = "torvel: the display went away; the game ends\n";
+int DisplayLost(void*) {
+    ssize_t ignored = write(STDERR_FILENO, kDisplayLost, sizeof kDisplayLost - 1);
+    (void)ignored;
+    _exit(1);
+}
+
+using XIOHandler = int (*)(void*);
+using SetXIOHandler = XIOHandler (*)(XIOHandler);
+
+SetXIOHandler FindSetXIOHandler() {
+    void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (!x11) return nullptr;
+    auto set = reinterpret_cast<SetXIOHandler>(dlsym(x11, "XSetIOErrorHandler"));
+    dlclose(x11);  // still loaded: SDL holds it
+    return set;
+}
+
+std::string ConfigFolder() {
+    const char* xdg = getenv("XDG_CONFIG_HOME");
+    if (xdg && *xdg == '/') return xdg;
+    const char* home = getenv("HOME");
+    return home && *home ? std::string(home) + "/.config" : std::string();
+}
 
 class SdlBackend : public KitBackend {
 public:
     ~SdlBackend() override { close(); }
 
     bool open(const KitConfig& config, std::string& error) override {
+        SDL_LogSetOutputFunction(QuietLog, nullptr);
         // Without this SDL may route the window surface through a hidden GL
         // texture: slower, and far more memory, for the same picture.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         // A small window has no business switching off the desktop's compositor.
         SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(error, "no display: SDL could not open a window");
-        videoUp_ = true;
-        if (!RealDisplay()) return failNoScreen(error);
+        // The display libraries also print when they find no display.
+        WithoutStderr([&] { videoUp_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0; });
+        if (!videoUp_) return fail(error, kNoDisplay);
+        if (!RealDisplay()) return fail(error, kNoDisplay);
+        if (SetXIOHandler set = FindSetXIOHandler()) previousXIOHandler_ = set(DisplayLost), xioHandlerSet_ = true;
+        width_ = config.width;
+        height_ = config.height;
         window_ = SDL_CreateWindow(config.caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   config.width, config.height, SDL_WINDOW_SHOWN);
-        if (!window_) return fail(error, "no display: SDL could not open a window");
-        if (!SDL_GetWindowSurface(window_)) return fail(error, "no window surface: SDL could not draw to the window");
-        openAudio();
+                                   config.width, config.height,
+                                   SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        if (!window_) return fail(error, kNoDisplay);
+        SDL_SetWindowMinimumSize(window_, config.width / kMinimumWindowDivisor, config.height / kMinimumWindowDivisor);
+        if (!SDL_GetWindowSurface(window_)) return fail(error, "cannot start: SDL could not draw to the window");
+        openGamepads();
+        openAudio(true);
         period_ = kNanosPerSecond / (config.refreshHz > 0 ? config.refreshHz : kDefaultRefreshHz);
+        prctl(PR_SET_TIMERSLACK, kTimerSlackNanos, 0, 0, 0);
         nextFrame_ = 0;
-        wheel_ = 0;
-        closed_ = minimised_ = hidden_ = false;
+        closed_ = minimised_ = hidden_ = held_ = fullscreen_ = false;
         focused_ = true;
+        appliedScale_ = -1;
         return true;
     }
 
     void close() override {
-        if (audio_) SDL_CloseAudioDevice(audio_);
-        audio_ = 0;
+        closeAudio();
         if (audioUp_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
         audioUp_ = false;
+        for (SDL_GameController*& pad : pads_) {
+            if (pad) SDL_GameControllerClose(pad);
+            pad = nullptr;
+        }
+        if (padsUp_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+        padsUp_ = false;
         if (window_) SDL_DestroyWindow(window_);
         window_ = nullptr;
+        if (xioHandlerSet_)
+            if (SetXIOHandler set = FindSetXIOHandler()) set(previousXIOHandler_);
+        xioHandlerSet_ = false;
         if (videoUp_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
         videoUp_ = false;
         mixer_ = nullptr;
@@ -103,31 +183,90 @@ public:
     int present(const uint32_t* pixels, int width, int height) override {
         if (!window_) return -1;
         waitForFrame();
-        SDL_Surface* surface = SDL_GetWindowSurface(window_);
-        if (!surface) return -1;
-        copyToSurface(pixels, width, height, surface);
-        return SDL_UpdateWindowSurface(window_) == 0 ? 0 : -1;
+        return show(pixels, width, height);
     }
 
     int pump() override {
+        input_.beginFrame();
         SDL_Event e;
         while (!closed_ && SDL_PollEvent(&e)) handle(e);
-        if (!closed_ && !active()) waitWhileInactive();
+        afterEvents();
         return closed_ ? 1 : 0;
     }
 
-    bool keyDown(int code) override {
-        const Uint8* state = SDL_GetKeyboardState(nullptr);
-        for (const KeyMapping& k : kKeys)
-            if (k.code == code) return state[k.scancode] != 0;
-        return false;
+    bool active() override { return focused_ && !minimised_ && !hidden_; }
+
+    void setHeld(bool held) override {
+        held_ = held;
+        if (audio_) SDL_PauseAudioDevice(audio_, held ? 1 : 0);
+        if (!held) {
+            nextFrame_ = 0;  // the frame clock starts afresh
+            input_.ignoreHeldKeys();
+        }
     }
 
-    double takeWheel() override {
-        const double n = wheel_;
-        wheel_ = 0;
-        return n;
+    int waitHeld(bool& redraw) override {
+        input_.beginFrame();
+        redraw_ = false;
+        SDL_Event e;
+        if (!closed_ && SDL_WaitEventTimeout(&e, kHeldWaitMillis)) {
+            handle(e);
+            while (!closed_ && SDL_PollEvent(&e)) handle(e);
+        }
+        afterEvents();
+        redraw = redraw_;
+        return closed_ ? 1 : 0;
     }
+
+    void showHeld(const uint32_t* pixels, int width, int height) override {
+        if (window_) show(pixels, width, height);
+    }
+
+    void applyWindowSettings(const PlayerSettings& s) override {
+        wholeNumber_ = s.wholeNumberScaling;
+        if (!window_) return;
+        if (s.fullscreen != fullscreen_) setFullscreen(s.fullscreen);
+        // A chosen scale sizes the window once, when it is chosen; "fit"
+        // leaves the window as the player drags it.
+        if (s.windowScale != appliedScale_ && !s.fullscreen) {
+            if (s.windowScale >= 1 && s.windowScale <= kMaxWindowScale) {
+                SDL_RestoreWindow(window_);
+                SDL_SetWindowSize(window_, width_ * s.windowScale, height_ * s.windowScale);
+            }
+            appliedScale_ = s.windowScale;
+        }
+        redraw_ = true;
+    }
+
+    bool keyDown(int code) override { return input_.keyDown(code); }
+
+    // Borderless fullscreen by hand: a window without border covering its
+    // display, put back to the same size and place afterwards. It needs
+    // nothing of the window manager, so it works under any, or none.
+    void setFullscreen(bool on) {
+        if (on) {
+            SDL_Rect bounds;
+            const int display = SDL_GetWindowDisplayIndex(window_);
+            if (display < 0 || SDL_GetDisplayBounds(display, &bounds) != 0) return;
+            SDL_GetWindowPosition(window_, &restoreX_, &restoreY_);
+            SDL_GetWindowSize(window_, &restoreW_, &restoreH_);
+            restoreMaximised_ = (SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED) != 0;
+            if (restoreMaximised_) SDL_RestoreWindow(window_);
+            SDL_SetWindowBordered(window_, SDL_FALSE);
+            SDL_SetWindowResizable(window_, SDL_FALSE);
+            SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+            SDL_SetWindowSize(window_, bounds.w, bounds.h);
+            SDL_RaiseWindow(window_);
+        } else {
+            SDL_SetWindowBordered(window_, SDL_TRUE);
+            SDL_SetWindowResizable(window_, SDL_TRUE);
+            SDL_SetWindowSize(window_, restoreW_, restoreH_);
+            SDL_SetWindowPosition(window_, restoreX_, restoreY_);
+            if (restoreMaximised_) SDL_MaximizeWindow(window_);
+        }
+        fullscreen_ = on;
+    }
+    double takeWheel() override { return input_.takeWheel(); }
 
     int64_t nowMicros() override { return MonotonicNanos() / kNanosPerMicro; }
     void sleepMicros(int64_t us) override { SleepNanos(us * kNanosPerMicro); }
@@ -169,7 +308,7 @@ public:
 
 private:
     bool fail(std::string& error, const char* what) {
-        error = std::string(what) + " (" + SDL_GetError() + ")";
+        error = what;
         close();
         return false;
     }
@@ -183,29 +322,80 @@ private:
         return true;
     }
 
-    bool failNoScreen(std::string& error) {
-        const char* driver = SDL_GetCurrentVideoDriver();
-        error = std::string("no display: SDL could not open a visible window (its video driver '") +
-                (driver ? driver : "?") + "' draws to no screen)";
-        close();
-        return false;
+    // The picture into the window surface: a straight copy when the window
+    // is the picture's size, else scaled into the letterbox.
+    int show(const uint32_t* pixels, int width, int height) {
+        SDL_Surface* surface = SDL_GetWindowSurface(window_);
+        if (!surface) return -1;
+        if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return -1;
+        const bool direct = surface->format->format == kFramebufferFormat;
+        if (direct && surface->w == width && surface->h == height) {
+            for (int y = 0; y < height; ++y)
+                memcpy(static_cast<uint8_t*>(surface->pixels) + size_t(y) * size_t(surface->pitch),
+                       pixels + size_t(y) * size_t(width), size_t(width) * sizeof(uint32_t));
+        } else {
+            box_ = FitPicture(surface->w, surface->h, width, height, wholeNumber_);
+            if (direct) {
+                scaler_.scale(pixels, width, height, static_cast<uint32_t*>(surface->pixels), surface->w, surface->h,
+                              surface->pitch, box_);
+            } else {
+                // An unusual surface format: scale, then convert.
+                scratch_.resize(size_t(surface->w) * size_t(surface->h));
+                scaler_.scale(pixels, width, height, scratch_.data(), surface->w, surface->h,
+                              surface->w * int(sizeof(uint32_t)), box_);
+                SDL_ConvertPixels(surface->w, surface->h, kFramebufferFormat, scratch_.data(),
+                                  surface->w * int(sizeof(uint32_t)), surface->format->format, surface->pixels,
+                                  surface->pitch);
+            }
+        }
+        if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+        return SDL_UpdateWindowSurface(window_) == 0 ? 0 : -1;
+    }
+
+    void openGamepads() {
+        if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) return;
+        padsUp_ = true;
+        // SDL reads SDL_GAMECONTROLLERCONFIG itself; the player's own file
+        // adds to it. Pads already plugged in arrive as "added" events.
+        const std::string folder = ConfigFolder();
+        if (!folder.empty()) {
+            const std::string path = folder + "/" + kControllerFile;
+            if (access(path.c_str(), R_OK) == 0) SDL_GameControllerAddMappingsFromFile(path.c_str());
+        }
     }
 
     // No sound device is not an error: the game then runs silent.
-    void openAudio() {
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
-        audioUp_ = true;
+    void openAudio(bool atStart) {
+        if (!audioUp_) {
+            WithoutStderr([&] { audioUp_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0; });
+            if (!audioUp_) {
+                if (atStart) fputs(kNoSound, stderr);
+                return;
+            }
+        }
         SDL_AudioSpec want{}, have{};
-        want.freq = kAudioRate;
+        want.freq = atStart ? kAudioRate : audioRate_;
         want.format = AUDIO_S16SYS;
         want.channels = kAudioChannels;
         want.samples = kAudioBufferFrames;
         want.callback = &SdlBackend::AudioCallback;
         want.userdata = this;
-        audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-        if (audio_ == 0) return;
-        audioRate_ = have.freq;
-        SDL_PauseAudioDevice(audio_, 0);
+        // A device opened again later must take the mixer's rate as it is.
+        const int changes = atStart ? SDL_AUDIO_ALLOW_FREQUENCY_CHANGE : 0;
+        WithoutStderr([&] { audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, changes); });
+        lastAudioTry_ = MonotonicNanos();
+        if (audio_ == 0) {
+            if (atStart) fputs(kNoSound, stderr);
+            return;
+        }
+        if (atStart) audioRate_ = have.freq;
+        audioWanted_ = false;
+        SDL_PauseAudioDevice(audio_, held_ ? 1 : 0);
+    }
+
+    void closeAudio() {
+        if (audio_) SDL_CloseAudioDevice(audio_);
+        audio_ = 0;
     }
 
     // Runs on SDL's audio thread with the device lock held.
@@ -221,39 +411,29 @@ private:
     // Holds every frame to the refresh period on our own clock: vsync is
     // not to be had through a window surface.
     void waitForFrame() {
-        int64_t now = MonotonicNanos();
+        const int64_t now = MonotonicNanos();
         if (nextFrame_ == 0 || now - nextFrame_ > kResyncPeriods * period_) {
             nextFrame_ = now + period_;
             return;
         }
-        if (nextFrame_ - now > kCoarseMarginNanos) SleepNanos(nextFrame_ - now - kCoarseMarginNanos);
-        while (nextFrame_ - MonotonicNanos() > kSpinNanos) SleepNanos(kNapNanos);
+        if (nextFrame_ - now > kSpinNanos) SleepUntilNanos(nextFrame_ - kSpinNanos);
         while (MonotonicNanos() < nextFrame_) {
         }
         nextFrame_ += period_;
     }
 
-    static void copyToSurface(const uint32_t* pixels, int width, int height, SDL_Surface* surface) {
-        const int w = std::min(width, surface->w);
-        const int h = std::min(height, surface->h);
-        if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
-        if (surface->format->format == kFramebufferFormat) {
-            for (int y = 0; y < h; ++y)
-                memcpy(static_cast<uint8_t*>(surface->pixels) + size_t(y) * size_t(surface->pitch),
-                       pixels + size_t(y) * size_t(width), size_t(w) * sizeof(uint32_t));
-        } else {
-            SDL_ConvertPixels(w, h, kFramebufferFormat, pixels, width * int(sizeof(uint32_t)),
-                              surface->format->format, surface->pixels, surface->pitch);
-        }
-        if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-    }
-
-    bool active() const { return focused_ && !minimised_ && !hidden_; }
-
     void handle(const SDL_Event& e) {
-        if (e.type == SDL_QUIT) closed_ = true;
-        if (e.type == SDL_MOUSEWHEEL) addWheel(e.wheel);
-        if (e.type == SDL_WINDOWEVENT) handleWindow(e.window.event);
+        input_.handle(e);
+        switch (e.type) {
+            case SDL_QUIT: closed_ = true; break;
+            case SDL_WINDOWEVENT: handleWindow(e.window.event); break;
+            case SDL_CONTROLLERDEVICEADDED: addPad(e.cdevice.which); break;
+            case SDL_CONTROLLERDEVICEREMOVED: removePad(e.cdevice.which); break;
+            case SDL_AUDIODEVICEREMOVED:
+                if (!e.adevice.iscapture && e.adevice.which == audio_) audioLost_ = true;
+                break;
+            default: break;
+        }
     }
 
     void handleWindow(Uint8 event) {
@@ -263,45 +443,80 @@ private:
             case SDL_WINDOWEVENT_FOCUS_LOST: focused_ = false; break;
             case SDL_WINDOWEVENT_MINIMIZED: minimised_ = true; break;
             case SDL_WINDOWEVENT_RESTORED:
-            case SDL_WINDOWEVENT_MAXIMIZED: minimised_ = false; break;
+            case SDL_WINDOWEVENT_MAXIMIZED: minimised_ = false, redraw_ = true; break;
             case SDL_WINDOWEVENT_HIDDEN: hidden_ = true; break;
-            case SDL_WINDOWEVENT_SHOWN: hidden_ = false; break;
+            case SDL_WINDOWEVENT_SHOWN: hidden_ = false, redraw_ = true; break;
+            case SDL_WINDOWEVENT_EXPOSED:
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+            case SDL_WINDOWEVENT_RESIZED: redraw_ = true; break;
             default: break;
         }
     }
 
-    void addWheel(const SDL_MouseWheelEvent& w) {
-#if SDL_VERSION_ATLEAST(2, 0, 18)
-        double notches = w.preciseY;
-#else
-        double notches = w.y;
-#endif
-        if (w.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
-        wheel_ += notches;
+    void addPad(int deviceIndex) {
+        if (!SDL_IsGameController(deviceIndex)) return;
+        for (SDL_GameController*& pad : pads_)
+            if (!pad) {
+                pad = SDL_GameControllerOpen(deviceIndex);
+                return;
+            }
     }
 
-    // The game stands still while its window is not the active one: no
-    // frames, no sound, no CPU, until it is active again or closed.
-    void waitWhileInactive() {
-        if (audio_) SDL_PauseAudioDevice(audio_, 1);
-        SDL_Event e;
-        while (!closed_ && !active()) {
-            if (SDL_WaitEventTimeout(&e, kInactiveWaitMillis)) handle(e);
+    void removePad(SDL_JoystickID id) {
+        for (SDL_GameController*& pad : pads_)
+            if (pad && SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad)) == id) {
+                SDL_GameControllerClose(pad);
+                pad = nullptr;
+            }
+    }
+
+    // What the events asked for beyond input: fullscreen, a new sound device.
+    void afterEvents() {
+        if (input_.takeFullscreenToggle()) {
+            PlayerSettings s = KitCurrentSettings();
+            s.fullscreen = !s.fullscreen;
+            KitSettingsChangedInWindow(s);
         }
-        if (audio_) SDL_PauseAudioDevice(audio_, 0);
-        nextFrame_ = 0;  // the frame clock starts afresh
+        if (audioLost_) {
+            // The game goes on; the sound follows the new default device.
+            closeAudio();
+            audioWanted_ = true;
+            audioLost_ = false;
+            openAudio(false);
+        } else if (!audio_ && audioWanted_ && MonotonicNanos() - lastAudioTry_ > kAudioRetryNanos) {
+            openAudio(false);
+        }
     }
 
     SDL_Window* window_ = nullptr;
+    XIOHandler previousXIOHandler_ = nullptr;
+    bool xioHandlerSet_ = false;
+    SDL_GameController* pads_[kMaxGamepads] = {};
+    SdlInput input_;
+    CpuScaler scaler_;
+    Letterbox box_;
+    std::vector<uint32_t> scratch_;
+    int width_ = 700, height_ = 550;
+    bool wholeNumber_ = false;
+    int appliedScale_ = -1;
+    bool fullscreen_ = false;
+    int restoreX_ = 0, restoreY_ = 0, restoreW_ = 0, restoreH_ = 0;
+    bool restoreMaximised_ = false;
     SDL_AudioDeviceID audio_ = 0;
     bool videoUp_ = false;
     bool audioUp_ = false;
+    bool padsUp_ = false;
+    bool audioLost_ = false;
+    // A device was lost and none answered since: look again now and then.
+    bool audioWanted_ = false;
+    int64_t lastAudioTry_ = 0;
     int audioRate_ = kAudioRate;
     Mixer* mixer_ = nullptr;
     int64_t period_ = kNanosPerSecond / kDefaultRefreshHz;
     int64_t nextFrame_ = 0;
-    double wheel_ = 0;
     bool closed_ = false;
+    bool held_ = false;
+    bool redraw_ = false;
     // Until the window manager says otherwise, the window counts as active:
     // without one (a bare X server) no focus event ever comes.
     bool focused_ = true;

@@ -31,6 +31,8 @@ bool VirtualBackend::open(const KitConfig& config, std::string& error) {
     pendingWheel_ = 0;
     closeRequested_ = false;
     heldFrame_ = -1;
+    heldShows_ = 0;
+    heldFrames_ = 0;
     return true;
 }
 
@@ -39,6 +41,18 @@ int VirtualBackend::present(const uint32_t* pixels, int width, int height) {
     if (options_.audio && mixer_) options_.audio->addVideoFrame(*mixer_);
     ++frame_;
     return 0;
+}
+
+int VirtualBackend::waitHeld(bool& redraw) {
+    ++frame_;
+    ++heldFrames_;
+    redraw = true;
+    return pump();
+}
+
+void VirtualBackend::showHeld(const uint32_t* pixels, int width, int height) {
+    (void)pixels, (void)width, (void)height;
+    ++heldShows_;
 }
 
 int VirtualBackend::pump() {

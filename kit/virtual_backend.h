@@ -43,6 +43,8 @@ public:
     void requestClose() { closeRequested_ = true; }
 
     long frame() const { return frame_; }
+    // Pictures shown while the game was held (one per held frame).
+    long heldShows() const { return heldShows_; }
     const KitConfig& config() const { return config_; }
 
     bool open(const KitConfig& config, std::string& error) override;
@@ -52,11 +54,16 @@ public:
     int pump() override;
     bool keyDown(int scanCode) override;
     double takeWheel() override;
-    int64_t nowMicros() override { return int64_t(frame_) * kFrameMicros + sleptMicros_; }
+    // Held frames take no time: the game's clock and date stand still.
+    int64_t nowMicros() override { return int64_t(frame_ - heldFrames_) * kFrameMicros + sleptMicros_; }
     void sleepMicros(int64_t us) override { sleptMicros_ += us; }
     DateTime localTime() override;
     uint64_t randomSeed() override { return options_.seed; }
     bool drawsPixels() override { return options_.drawPixels; }
+    // A held frame passes like any other for the keys file, so a pause
+    // key later in the file can end the hold.
+    int waitHeld(bool& redraw) override;
+    void showHeld(const uint32_t* pixels, int width, int height) override;
     bool pixelsWanted() override;
 
 private:
@@ -75,6 +82,8 @@ private:
     int64_t sleptMicros_ = 0;
     double pendingWheel_ = 0;
     bool closeRequested_ = false;
+    long heldShows_ = 0;
+    long heldFrames_ = 0;
     Mixer* mixer_ = nullptr;
 };
 

@@ -29,7 +29,7 @@ void WriteTraceLine(void* context, const char* line) {
 
 bool Started() {
     if (KitStartError()[0] == 0) return true;
-    std::fprintf(stderr, "torvel: cannot start: %s\n", KitStartError());
+    std::fprintf(stderr, "torvel: %s\n", KitStartError());
     return false;
 }
 

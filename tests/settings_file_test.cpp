@@ -349,7 +349,7 @@ TEST_F(KeptSettingsTest, ADamagedFileGivesTheDefaultsAndOneNoteOnceStarted) {
     EnvScope driver("SDL_VIDEODRIVER", "dummy");
     const ProcessResult r = RunTorvel({});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err.rfind("torvel: cannot start: ", 0), 0u) << r.err;
+    EXPECT_EQ(r.err.rfind("torvel: no display found: ", 0), 0u) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
 }
 

@@ -21,7 +21,10 @@
 #include <thread>
 #include <vector>
 
+#include <SDL.h>
+
 #include "kit/backend.h"
+#include "kit/letterbox.h"
 #include "shell/game.h"
 #include "tests/game_fixture.h"
 #include "tests/window_x.h"
@@ -78,8 +81,9 @@ TEST(WindowRealX, ShowsTheGameTakesAScreenshotAndClosesCleanly) {
               std::string::npos);
     EXPECT_NE(Shell(env + "xdotool getwindowgeometry " + id).find("Geometry: 700x550"), std::string::npos);
     const std::string hints = Shell(env + "xprop -id " + id + " WM_NORMAL_HINTS");
-    EXPECT_NE(hints.find("minimum size: 700 by 550"), std::string::npos) << hints;
-    EXPECT_NE(hints.find("maximum size: 700 by 550"), std::string::npos) << hints;
+    // Resizable down to a quarter of the picture each way, with no upper bound.
+    EXPECT_NE(hints.find("minimum size: 175 by 137"), std::string::npos) << hints;
+    EXPECT_EQ(hints.find("maximum size"), std::string::npos) << hints;
 
     // The title has been drawn into the window by now.
     EXPECT_TRUE(WaitFor([&] { return LitShare(display, w) > 0.01; }));
@@ -115,7 +119,11 @@ TEST(WindowNoDisplay, ExitsWithOneLineWhenThereIsNoScreen) {
         Child game({TORVEL_BINARY}, NoDisplay(driver, folder.path().c_str()), log);
         EXPECT_EQ(game.wait(), 1);
         const std::string err = ReadFile(log);
-        EXPECT_EQ(err.rfind("torvel: cannot start: no display: ", 0), 0u) << err;
+        EXPECT_EQ(err.rfind("torvel: no display found: neither DISPLAY nor WAYLAND_DISPLAY names a display that can "
+                            "be opened; to run without a window use --headless\n",
+                            0),
+                  0u)
+            << err;
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
         EXPECT_FALSE(folder.exists(kRecordFileName));
     }
@@ -239,18 +247,183 @@ TEST_F(WindowBackend, PresentShowsTheFramebufferExactly) {
         << (shown.size() > 701 ? shown[701] : 0u);
 }
 
-TEST_F(WindowBackend, PumpHoldsWhileTheWindowIsInactive) {
+TEST_F(WindowBackend, TheWindowIsInactiveWhileAnotherHasTheFocus) {
     const std::string root = X("xdotool search --maxdepth 0 '' 2>/dev/null | head -n 1");
     ASSERT_FALSE(root.empty());
     X("xdotool windowfocus --sync " + root);
-    // Another thread gives the focus back; pump may only return after it.
-    std::atomic<bool> refocused{false};
-    std::thread helper([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        refocused = true;
-        X("xdotool windowfocus --sync " + id_);
-    });
+    EXPECT_TRUE(PumpUntil([&] { return !backend_->active(); }));
+    X("xdotool windowfocus --sync " + id_);
+    EXPECT_TRUE(PumpUntil([&] { return backend_->active(); }));
+}
+
+TEST_F(WindowBackend, SyntheticTapsBetweenFramesReachTheNextFrameOnce) {
+    // Pressed and let go between two pumps, as a quick finger does.
+    for (bool down : {true, false}) {
+        SDL_Event e{};
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.keysym.scancode = SDL_SCANCODE_SPACE;
+        e.key.windowID = 0;
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+    }
     EXPECT_EQ(backend_->pump(), 0);
-    EXPECT_TRUE(refocused);
-    helper.join();
+    EXPECT_TRUE(backend_->keyDown(KEY_SPACE));
+    EXPECT_EQ(backend_->pump(), 0);
+    EXPECT_FALSE(backend_->keyDown(KEY_SPACE));
+}
+// ---- the game in a window of any size, fullscreen and paused ----
+
+namespace {
+
+struct Geometry {
+    int x = -1, y = -1, width = 0, height = 0;
+    bool operator==(const Geometry& o) const { return x == o.x && y == o.y && width == o.width && height == o.height; }
+};
+
+class WindowGame : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* tool : {"Xvfb", "xdotool"})
+            if (!OnPath(tool)) GTEST_SKIP() << tool << " is not installed: no real-window test";
+        if (!XToolsLoaded()) GTEST_SKIP() << "libX11 could not be loaded";
+        server_ = std::make_unique<PrivateXServer>();
+        ASSERT_TRUE(server_->up()) << "no private X server";
+        display_ = server_->display();
+        folder_ = std::make_unique<TempWorkFolder>();
+        log_ = folder_->path() + "/torvel.log";
+        game_ = std::make_unique<Child>(std::vector<std::string>{TORVEL_BINARY},
+                                        std::vector<EnvChange>{{"DISPLAY", display_.c_str()}}, log_);
+        ASSERT_TRUE(WaitFor([&] {
+            id_ = X("xdotool search --name TORVEL 2>/dev/null | head -n 1");
+            return !id_.empty() || !game_->running();
+        }) && !id_.empty()) << ReadFile(log_);
+        window_ = std::stoul(id_);
+        X("xdotool windowfocus --sync " + id_);
+        ASSERT_TRUE(WaitFor([&] { return Mean(700, 550) > 4; })) << "the title is not shown";
+    }
+    void TearDown() override {
+        if (game_ && game_->running()) {
+            AskWindowToClose(display_, window_);
+            EXPECT_EQ(game_->wait(), 0) << ReadFile(log_);
+        }
+        game_.reset();
+        folder_.reset();
+        server_.reset();
+    }
+
+    std::string X(const std::string& command) { return Shell("DISPLAY=" + display_ + " " + command); }
+
+    Geometry Where() {
+        Geometry g;
+        const std::string out = X("xdotool getwindowgeometry " + id_);
+        const size_t p = out.find("Position: "), s = out.find("Geometry: ");
+        if (p != std::string::npos) sscanf(out.c_str() + p, "Position: %d,%d", &g.x, &g.y);
+        if (s != std::string::npos) sscanf(out.c_str() + s, "Geometry: %dx%d", &g.width, &g.height);
+        return g;
+    }
+
+    std::vector<uint32_t> Pixels(int width, int height) {
+        std::vector<uint32_t> p;
+        if (!WindowPixels(display_, window_, width, height, p)) p.clear();
+        return p;
+    }
+
+    // Mean brightness (0..255) of the window's top-left width x height.
+    double Mean(int width, int height) {
+        const std::vector<uint32_t> p = Pixels(width, height);
+        if (p.empty()) return -1;
+        double sum = 0;
+        for (uint32_t v : p) sum += ((v >> 16) & 0xFF) + ((v >> 8) & 0xFF) + (v & 0xFF);
+        return sum / (3.0 * double(p.size()));
+    }
+
+    void Tap(const char* keysym) {
+        ASSERT_TRUE(PressKey(display_, keysym, true));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_TRUE(PressKey(display_, keysym, false));
+    }
+
+    std::unique_ptr<PrivateXServer> server_;
+    std::string display_;
+    std::unique_ptr<TempWorkFolder> folder_;
+    std::string log_;
+    std::unique_ptr<Child> game_;
+    std::string id_;
+    unsigned long window_ = 0;
+};
+
+// Black columns (or rows) of the picture: true when every pixel is black.
+bool Black(const std::vector<uint32_t>& p, int width, int x0, int y0, int x1, int y1) {
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            if (p[size_t(y) * size_t(width) + size_t(x)] != 0) return false;
+    return true;
+}
+
+}  // namespace
+
+TEST_F(WindowGame, AResizedWindowShowsThePictureScaledWithBars) {
+    // The X server reads back only what is on its screen.
+    X("xdotool windowmove --sync " + id_ + " 0 0");
+    // 2x high with room to spare: sharp 2x, bars above and below.
+    X("xdotool windowsize --sync " + id_ + " 1400 1150");
+    ASSERT_TRUE(WaitFor([&] { return Where().width == 1400 && Where().height == 1150; }));
+    std::vector<uint32_t> p;
+    ASSERT_TRUE(WaitFor([&] {
+        p = Pixels(1400, 1150);
+        return !p.empty() && Black(p, 1400, 0, 0, 1400, 25) && Black(p, 1400, 0, 1125, 1400, 1150) &&
+               !Black(p, 1400, 0, 25, 1400, 1125);
+    })) << "no 2x picture between 25-pixel bars";
+    // Nearest at 2x: each 2 x 2 block is one colour (a frame may change
+    // while it is read, so nearly all).
+    long blocks = 0, flat = 0;
+    for (int y = 25; y < 1125; y += 2)
+        for (int x = 0; x < 1400; x += 2) {
+            const size_t i = size_t(y) * 1400 + size_t(x);
+            ++blocks;
+            flat += p[i] == p[i + 1] && p[i] == p[i + 1400] && p[i] == p[i + 1401];
+        }
+    EXPECT_GT(double(flat) / double(blocks), 0.99);
+
+    // A fractional size: the picture fills the height, bars left and right.
+    X("xdotool windowsize --sync " + id_ + " 1000 600");
+    ASSERT_TRUE(WaitFor([&] { return Where().width == 1000 && Where().height == 600; }));
+    const Letterbox box{118, 0, 764, 600, false};
+    EXPECT_TRUE(WaitFor([&] {
+        p = Pixels(1000, 600);
+        return !p.empty() && Black(p, 1000, 0, 0, box.x, 600) && Black(p, 1000, box.x + box.width, 0, 1000, 600) &&
+               !Black(p, 1000, box.x, 0, box.x + box.width, 600);
+    })) << "no picture between side bars";
+}
+
+TEST_F(WindowGame, F11TogglesFullscreenAndBackToTheSameSizeAndPlace) {
+    const Geometry before = Where();
+    ASSERT_EQ(before.width, 700);
+    Tap("F11");
+    EXPECT_TRUE(WaitFor([&] { return Where().width == 1920 && Where().height == 1200; })) << Where().width;
+    std::vector<uint32_t> p;
+    EXPECT_TRUE(WaitFor([&] {
+        p = Pixels(1920, 1200);
+        // 1200 high decides: 1527 wide, bars of about 196 either side.
+        return !p.empty() && Black(p, 1920, 0, 0, 190, 1200) && !Black(p, 1920, 200, 0, 1720, 1200);
+    }));
+    Tap("F11");
+    EXPECT_TRUE(WaitFor([&] { return Where() == before; }))
+        << Where().x << "," << Where().y << " " << Where().width << "x" << Where().height;
+}
+
+TEST_F(WindowGame, EscapeShowsThePauseMenuOverTheHeldFrameAndResumes) {
+    // The menu panel's outline, drawn plain over the dimmed picture.
+    constexpr uint32_t kPanelOutline = 0x8090B0;
+    constexpr int kOutlineX = 80, kOutlineY = 200;
+    auto still = [&](bool wantStill) {
+        std::vector<uint32_t> a = Pixels(700, 550);
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        std::vector<uint32_t> b = Pixels(700, 550);
+        return !a.empty() && (a == b) == wantStill && (a[size_t(kOutlineY) * 700 + kOutlineX] == kPanelOutline) == wantStill;
+    };
+    EXPECT_TRUE(WaitFor([&] { return still(false); })) << "the title does not move";
+    Tap("Escape");
+    EXPECT_TRUE(WaitFor([&] { return still(true); })) << "no held picture with the menu";
+    Tap("Escape");
+    EXPECT_TRUE(WaitFor([&] { return still(false); })) << "the game did not resume";
 }

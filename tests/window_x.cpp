@@ -22,9 +22,11 @@ struct Xlib {
     decltype(&XGetImage) getImage = get(&XGetImage, "XGetImage");
     decltype(&XStringToKeysym) stringToKeysym = get(&XStringToKeysym, "XStringToKeysym");
     decltype(&XKeysymToKeycode) keysymToKeycode = get(&XKeysymToKeycode, "XKeysymToKeycode");
+    decltype(&XSetErrorHandler) setErrorHandler = get(&XSetErrorHandler, "XSetErrorHandler");
+    decltype(&XSync) sync = get(&XSync, "XSync");
     bool ok() const {
         return openDisplay && closeDisplay && internAtom && sendEvent && flush && getImage && stringToKeysym &&
-               keysymToKeycode;
+               keysymToKeycode && setErrorHandler && sync;
     }
 };
 
@@ -41,6 +43,10 @@ Xlib& X() {
     static Xlib x;
     return x;
 }
+
+// Xlib's own handler ends the process on an error; a test must fail, not
+// vanish and leave its game and X server running.
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
 
 }  // namespace
 
@@ -78,7 +84,11 @@ bool WindowPixels(const std::string& display, unsigned long window, int width, i
     if (!x.ok()) return false;
     Display* d = x.openDisplay(display.c_str());
     if (!d) return false;
+    // A region off the screen is a BadMatch: no picture, not an exit.
+    const XErrorHandler previous = x.setErrorHandler(IgnoreXError);
     XImage* img = x.getImage(d, window, 0, 0, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
+    x.sync(d, False);
+    x.setErrorHandler(previous);
     if (img) {
         out.resize(size_t(width) * size_t(height));
         for (int y = 0; y < height; ++y)

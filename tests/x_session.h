@@ -131,14 +131,15 @@ inline size_t FileSize(const std::string& path) {
 // A private X server on a display number the server picks itself: probing
 // numbers from outside races with other servers starting or stopping (their
 // lock files and sockets need not even live in our /tmp). No reset when the
-// last client leaves, so a client never arrives in the middle of one.
+// last client leaves, so a client never arrives in the middle of one. The
+// screen is large enough for a 2x window and a real fullscreen.
 class PrivateXServer {
 public:
     PrivateXServer() {
         int fds[2];
         if (pipe2(fds, O_CLOEXEC) != 0) return;
         auto server = std::make_unique<Child>(std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(fds[1]),
-                                                                       "-screen", "0", "1024x768x24", "-nolisten",
+                                                                       "-screen", "0", "1920x1200x24", "-nolisten",
                                                                        "tcp", "-noreset"},
                                               std::vector<EnvChange>{}, "/dev/null", fds[1]);
         close(fds[1]);

@@ -1,0 +1,361 @@
+// The window's cost, measured on the machine's display (or a private Xvfb
+// when there is none): presenting one frame at 1x, 2x, 3x and fit-to-1920x1080
+// through each path (the CPU scale into the window surface, which the game
+// uses, and an SDL renderer's streaming texture, for comparison), beside the
+// cost of the game's heaviest flight frame; then the real game in the window
+// for 10 s on each screen: CPU share of one core and the frame intervals.
+// Prints value, goal and ratio (value / goal) per line.
+// Usage (from the project folder, data/ built): torvel_bench_present
+#include <SDL.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kit/backend.h"
+#include "kit/cpu_scaler.h"
+#include "kit/key_script.h"
+#include "kit/letterbox.h"
+#include "kit/player_settings.h"
+#include "shell/shell.h"
+
+namespace {
+
+constexpr int kW = 700, kH = 550;
+constexpr int kPresents = 120;
+constexpr double kWindowSeconds = 10;
+constexpr int kFramesPerWindow = 600;  // 10 s at 60 Hz
+constexpr double kFrameMillis = 1000.0 / 60;
+
+struct Size {
+    const char* name;
+    int width, height;
+};
+
+double Quantile(std::vector<double> v, double q);
+
+double NowMs() {
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+double ThreadCpuMs() {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// The CPU scale alone into memory: thread CPU time, so a busy machine and
+// the X server's share do not count.
+double ScaleOnly(const Size& s, const std::vector<uint32_t>& picture) {
+    std::vector<uint32_t> dst(size_t(s.width) * size_t(s.height));
+    CpuScaler scaler;
+    const Letterbox box = FitPicture(s.width, s.height, kW, kH, false);
+    std::vector<double> t;
+    for (int i = 0; i < kPresents; ++i) {
+        const double start = ThreadCpuMs();
+        if (s.width == kW && s.height == kH)
+            std::memcpy(dst.data(), picture.data(), picture.size() * 4);
+        else
+            scaler.scale(picture.data(), kW, kH, dst.data(), s.width, s.height, s.width * 4, box);
+        t.push_back(ThreadCpuMs() - start);
+    }
+    return Quantile(t, 0.5);
+}
+
+double CpuMs() {
+    rusage r;
+    getrusage(RUSAGE_SELF, &r);
+    return (r.ru_utime.tv_sec + r.ru_stime.tv_sec) * 1e3 + (r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e3;
+}
+
+double Quantile(std::vector<double> v, double q) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, size_t(q * double(v.size())))];
+}
+
+void Row(const char* what, double value, double goal, const char* unit) {
+    if (goal > 0)
+        std::printf("%-44s %9.3f %-3s  goal %8.3f  ratio %5.2f\n", what, value, unit, goal, value / goal);
+    else
+        std::printf("%-44s %9.3f %-3s\n", what, value, unit);
+}
+
+// A private X server when there is no display; killed at exit.
+pid_t g_xvfb = -1;
+void StopXvfb() {
+    if (g_xvfb > 0) kill(g_xvfb, SIGTERM), waitpid(g_xvfb, nullptr, 0);
+}
+bool StartXvfb() {
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    g_xvfb = fork();
+    if (g_xvfb == 0) {
+        close(fds[0]);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1), dup2(null, 2);
+        const std::string fd = std::to_string(fds[1]);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp", "-noreset",
+               (char*)nullptr);
+        _exit(127);
+    }
+    close(fds[1]);
+    char number[16] = {};
+    const ssize_t n = read(fds[0], number, sizeof number - 1);
+    close(fds[0]);
+    if (n <= 0) return false;
+    number[strcspn(number, "\n")] = 0;
+    setenv("DISPLAY", (std::string(":") + number).c_str(), 1);
+    atexit(StopXvfb);
+    return true;
+}
+
+std::vector<uint32_t> TestPicture() {
+    std::vector<uint32_t> p(size_t(kW) * kH);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) p[size_t(y) * kW + x] = uint32_t(x * 0x010203 + y * 0x030201) & 0xFFFFFF;
+    return p;
+}
+
+constexpr Size kSizes[] = {{"1x", 700, 550}, {"2x", 1400, 1100}, {"3x", 2100, 1650}, {"fit 1920x1080", 1920, 1080}};
+
+// Median wall time of one present through the window surface, as the game's
+// backend does it: the CPU scale (or a plain copy at 1x), then the update.
+double SurfacePresent(const Size& s, const std::vector<uint32_t>& picture) {
+    SDL_Window* w = SDL_CreateWindow("present bench", 0, 0, s.width, s.height, SDL_WINDOW_SHOWN);
+    if (!w) return -1;
+    CpuScaler scaler;
+    std::vector<double> t;
+    for (int i = 0; i < kPresents; ++i) {
+        SDL_PumpEvents();
+        const double start = NowMs();
+        SDL_Surface* surface = SDL_GetWindowSurface(w);
+        if (!surface) break;
+        const Letterbox box = FitPicture(surface->w, surface->h, kW, kH, false);
+        if (surface->w == kW && surface->h == kH) {
+            for (int y = 0; y < kH; ++y)
+                std::memcpy(static_cast<uint8_t*>(surface->pixels) + size_t(y) * size_t(surface->pitch),
+                            picture.data() + size_t(y) * kW, kW * 4);
+        } else {
+            scaler.scale(picture.data(), kW, kH, static_cast<uint32_t*>(surface->pixels), surface->w, surface->h,
+                         surface->pitch, box);
+        }
+        SDL_UpdateWindowSurface(w);
+        t.push_back(NowMs() - start);
+    }
+    SDL_DestroyWindow(w);
+    return Quantile(t, 0.5);
+}
+
+// The same through an SDL renderer: a streaming texture, scaled by it.
+double RendererPresent(const Size& s, const std::vector<uint32_t>& picture, std::string& name) {
+    SDL_Window* w = SDL_CreateWindow("present bench", 0, 0, s.width, s.height, SDL_WINDOW_SHOWN);
+    if (!w) return -1;
+    SDL_Renderer* r = SDL_CreateRenderer(w, -1, 0);
+    if (!r) {
+        SDL_DestroyWindow(w);
+        return -1;
+    }
+    SDL_RendererInfo info;
+    SDL_GetRendererInfo(r, &info);
+    name = std::string(info.name) + ((info.flags & SDL_RENDERER_ACCELERATED) ? ", accelerated" : ", software");
+    SDL_Texture* tex = SDL_CreateTexture(r, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, kW, kH);
+    const Letterbox box = FitPicture(s.width, s.height, kW, kH, false);
+    SDL_SetTextureScaleMode(tex, box.wholeNumber ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    const SDL_Rect dst{box.x, box.y, box.width, box.height};
+    std::vector<double> t;
+    for (int i = 0; i < kPresents; ++i) {
+        SDL_PumpEvents();
+        const double start = NowMs();
+        SDL_UpdateTexture(tex, nullptr, picture.data(), kW * 4);
+        SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+        SDL_RenderClear(r);
+        SDL_RenderCopy(r, tex, nullptr, &dst);
+        SDL_RenderPresent(r);
+        t.push_back(NowMs() - start);
+    }
+    SDL_DestroyTexture(tex);
+    SDL_DestroyRenderer(r);
+    SDL_DestroyWindow(w);
+    return Quantile(t, 0.5);
+}
+
+// The SDL window backend, with keys from a script (by frame) instead of the
+// keyboard, timing its presents.
+class ScriptedWindow : public KitBackend {
+public:
+    ScriptedWindow(KitBackend* inner, const KeyScript& script) : inner_(inner), script_(script) {}
+    bool open(const KitConfig& c, std::string& e) override { return inner_->open(c, e); }
+    void close() override { inner_->close(); }
+    int present(const uint32_t* p, int w, int h) override {
+        ++frame_;
+        const double start = NowMs();
+        const int r = inner_->present(p, w, h);
+        presentEnd_ = NowMs();
+        presentMs_ = presentEnd_ - start;
+        return r;
+    }
+    int pump() override { return inner_->pump(); }
+    bool keyDown(int code) override {
+        for (const KeySpan& k : script_.spans)
+            if (k.code == code && k.first <= frame_ && frame_ <= k.last) return true;
+        return false;
+    }
+    double takeWheel() override { return 0; }
+    int64_t nowMicros() override { return inner_->nowMicros(); }
+    void sleepMicros(int64_t us) override { inner_->sleepMicros(us); }
+    DateTime localTime() override { return inner_->localTime(); }
+    uint64_t randomSeed() override { return 7; }
+    void attachMixer(Mixer* m) override { inner_->attachMixer(m); }
+    int audioRate() override { return inner_->audioRate(); }
+    void lockAudio() override { inner_->lockAudio(); }
+    void unlockAudio() override { inner_->unlockAudio(); }
+    bool active() override { return true; }
+
+    long frame_ = 0;
+    double presentEnd_ = 0, presentMs_ = 0;
+
+private:
+    KitBackend* inner_;
+    KeyScript script_;
+};
+
+struct ScreenWindow {
+    const char* name;
+    int scene;
+    double cpuGoal;  // % of one core
+};
+
+Game g_game;
+
+}  // namespace
+
+int main() {
+    setvbuf(stdout, nullptr, _IOLBF, 0);
+    if (!getenv("DISPLAY") && !getenv("WAYLAND_DISPLAY") && !StartXvfb()) {
+        std::fprintf(stderr, "torvel_bench_present: no display and no Xvfb\n");
+        return 1;
+    }
+    std::printf("display %s\n\n", getenv("DISPLAY") ? getenv("DISPLAY") : "(wayland)");
+
+    // ---- present cost per size and path ----
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return 1;
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    const std::vector<uint32_t> picture = TestPicture();
+    std::printf("present, median wall ms of %d (goal: at most the heaviest frame's draw)\n", kPresents);
+    double scaleOnly[4], surface[4], renderer[4];
+    std::string rendererName;
+    for (int i = 0; i < 4; ++i) {
+        scaleOnly[i] = ScaleOnly(kSizes[i], picture);
+        surface[i] = SurfacePresent(kSizes[i], picture);
+        renderer[i] = RendererPresent(kSizes[i], picture, rendererName);
+    }
+    // Video stays up: the game's backend takes its own reference to it.
+
+    // ---- the game in the window, 10 s per screen ----
+    // Title, then RETURN to the mode select, SPACE to the graph, BACK to the
+    // mode select, DIF up to Lv.10 and RETURN into the heaviest flight.
+    KeyScript script;
+    long f = kFramesPerWindow;
+    script.spans.push_back({f, f, KEY_RETURN});
+    f += kFramesPerWindow;
+    script.spans.push_back({f, f, KEY_SPACE});
+    f += kFramesPerWindow;
+    script.spans.push_back({f, f + 1, KEY_BACK});
+    f += 20;
+    for (int i = 0; i < 11; ++i, f += 2) script.spans.push_back({f, f, KEY_DOWN});
+    f += 10;
+    script.spans.push_back({f, f, KEY_RETURN});
+    std::unique_ptr<KitBackend> sdl(KitMakeSdlBackend());
+    ScriptedWindow window(sdl.get(), script);
+    KitUseBackend(&window);
+    StartUp(g_game);
+    if (KitStartError()[0]) {
+        std::fprintf(stderr, "torvel_bench_present: %s\n", KitStartError());
+        return 1;
+    }
+    const ScreenWindow screens[] = {{"title", SceneTitle, 4},
+                                    {"mode select", SceneModeSelect, 4},
+                                    {"graph", SceneDistanceGraph, 4},
+                                    {"flight, DIF Lv.10", SceneFlight, 15}};
+    struct Measured {
+        double cpu = 0, median = 0, p99 = 0, drawMedian = 0, drawP99 = 0;
+        int frames = 0;
+    } measured[4];
+    int current = -1;
+    double windowStartWall = 0, windowStartCpu = 0, lastPresent = 0;
+    std::vector<double> intervals, draws;
+    auto finish = [&](int i) {
+        Measured& m = measured[i];
+        m.cpu = 100.0 * (CpuMs() - windowStartCpu) / (NowMs() - windowStartWall);
+        m.median = Quantile(intervals, 0.5);
+        m.p99 = Quantile(intervals, 0.99);
+        m.drawP99 = Quantile(draws, 0.99);
+        m.drawMedian = Quantile(draws, 0.5);
+        m.frames = int(intervals.size());
+    };
+    const long lastFrame = f + kFramesPerWindow + 60;
+    while (window.frame_ < lastFrame) {
+        if (!RunFrame(g_game)) break;
+        const double end = NowMs();
+        int screen = -1;
+        for (int i = 0; i < 4; ++i)
+            if (screens[i].scene == g_game.shell.Scene) screen = i;
+        if (screen != current) {
+            if (current >= 0) finish(current);
+            current = screen;
+            intervals.clear(), draws.clear();
+            windowStartWall = NowMs(), windowStartCpu = CpuMs();
+            lastPresent = window.presentEnd_;
+            continue;
+        }
+        // Settled screens only: the first frames after a change load and fade.
+        intervals.push_back(window.presentEnd_ - lastPresent);
+        lastPresent = window.presentEnd_;
+        draws.push_back(end - window.presentEnd_);
+        if (current == 3 && int(intervals.size()) >= kFramesPerWindow) break;
+    }
+    if (current >= 0) finish(current);
+    KitEnd();
+    KitUseBackend(nullptr);
+
+    // The flight's p99 frame (update and draw, wall): the frame that
+    // presenting is measured against.
+    const double heaviest = measured[3].drawP99;
+    Row("flight DIF Lv.10 frame, update + draw, median", measured[3].drawMedian, 0, "ms");
+    Row("flight DIF Lv.10 frame, update + draw, p99", heaviest, 0, "ms");
+    std::printf("renderer path: %s\n", rendererName.c_str());
+    for (int i = 0; i < 4; ++i) {
+        char what[64];
+        std::snprintf(what, sizeof what, "scale %s, CPU only (thread CPU)", kSizes[i].name);
+        Row(what, scaleOnly[i], i == 0 ? 0 : heaviest, "ms");
+        std::snprintf(what, sizeof what, "present %s, CPU scale + window surface", kSizes[i].name);
+        Row(what, surface[i], i == 0 ? 0 : heaviest, "ms");
+        std::snprintf(what, sizeof what, "present %s, renderer texture", kSizes[i].name);
+        Row(what, renderer[i], i == 0 ? 0 : heaviest, "ms");
+    }
+    std::printf("\nin the window, %.0f s per screen\n", kWindowSeconds);
+    for (int i = 0; i < 4; ++i) {
+        const Measured& m = measured[i];
+        char what[64];
+        std::snprintf(what, sizeof what, "%s: CPU of one core (%d frames)", screens[i].name, m.frames);
+        Row(what, m.cpu, screens[i].cpuGoal, "%");
+        std::snprintf(what, sizeof what, "%s: frame interval median", screens[i].name);
+        std::printf("%-44s %9.3f ms   goal %.2f +- 0.1\n", what, m.median, kFrameMillis);
+        std::snprintf(what, sizeof what, "%s: frame interval p99", screens[i].name);
+        Row(what, m.p99, 17.5, "ms");
+    }
+    return 0;
+}
