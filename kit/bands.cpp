@@ -25,6 +25,7 @@ constexpr uint64_t kChunkMask = (uint64_t(1) << kCountShift) - 1;
 
 struct Bands {
     std::thread helper;
+    std::atomic<bool> running{false};  // the helper is there to share with
     std::mutex mutex;
     std::condition_variable wake;
     uint32_t postedGeneration = 0;  // under mutex
@@ -33,6 +34,7 @@ struct Bands {
     const void* job = nullptr;
     BandRows draw = nullptr;
     int y0 = 0, y1 = 0, chunks = 0;  // chunks: the caller's copy
+    std::atomic<bool> inUse{false};  // one caller at a time; another draws alone
     std::atomic<uint64_t> claim{0};
     std::atomic<int> done{0};
     uint32_t generation = 0;  // the caller's, as the claim word holds it
@@ -78,10 +80,12 @@ void BandsStart() {
     if (g_bands.helper.joinable() || std::thread::hardware_concurrency() < 2) return;
     g_bands.quit = false;
     g_bands.helper = std::thread(Helper);
+    g_bands.running.store(true, std::memory_order_relaxed);
 }
 
 void BandsStop() {
     if (!g_bands.helper.joinable()) return;
+    g_bands.running.store(false, std::memory_order_relaxed);
     {
         std::lock_guard<std::mutex> lock(g_bands.mutex);
         g_bands.quit = true;
@@ -92,11 +96,12 @@ void BandsStop() {
 
 void RunBands(const void* job, BandRows draw, int y0, int y1, int pixelsPerRow) {
     if (y0 >= y1) return;
-    if (!g_bands.helper.joinable() || long(y1 - y0) * pixelsPerRow < kMinSharedPixels) {
+    Bands& b = g_bands;
+    if (!b.running.load(std::memory_order_relaxed) || long(y1 - y0) * pixelsPerRow < kMinSharedPixels ||
+        b.inUse.exchange(true, std::memory_order_acquire)) {
         draw(job, y0, y1);
         return;
     }
-    Bands& b = g_bands;
     b.job = job, b.draw = draw, b.y0 = y0, b.y1 = y1;
     b.chunks = (y1 - y0 + kChunkRows - 1) / kChunkRows;
     b.done.store(0, std::memory_order_relaxed);
@@ -109,4 +114,5 @@ void RunBands(const void* job, BandRows draw, int y0, int y1, int pixelsPerRow) 
     b.wake.notify_one();
     DrawChunks(generation);
     while (b.done.load(std::memory_order_acquire) < b.chunks) _mm_pause();
+    b.inUse.store(false, std::memory_order_release);
 }

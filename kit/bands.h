@@ -12,6 +12,7 @@ void BandsStart();
 // Joins the helper; BandsStart may start it again.
 void BandsStop();
 // Rows [y0, y1) in chunks that the caller and the helper claim in turn;
-// returns once every chunk is drawn. Jobs smaller than a few chunks' worth
+// returns once every chunk is drawn. A second thread calling meanwhile
+// draws its job alone. Jobs smaller than a few chunks' worth
 // of pixels run on the caller: a hand-over costs more than it saves.
 void RunBands(const void* job, BandRows draw, int y0, int y1, int pixelsPerRow);

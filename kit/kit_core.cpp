@@ -120,7 +120,6 @@ int ChangeWindowMode(int windowed) {
 int KitInit() {
     KitState& k = Kit();
     if (k.started) return 0;
-    BandsStart();
     k.backend = g_chosenBackend;
     if (!k.backend) {
         k.ownedBackend.reset(KitMakeSdlBackend());
@@ -136,6 +135,10 @@ int KitInit() {
     }
     k.canDraw = k.drawing = k.backend->drawsPixels();
     k.warmFontsLater = k.canDraw && k.backend == k.ownedBackend.get();
+    // Headless drawing runs flat out, so a second core shortens it; the
+    // window has time to spare in every frame and would only pay for the
+    // hand-overs.
+    if (k.canDraw && k.backend != k.ownedBackend.get()) BandsStart();
     uint64_t seed = k.backend->randomSeed();
     k.randomState = SplitMix(seed) | 1;
     k.mixer = std::make_unique<Mixer>(k.backend->audioRate());
