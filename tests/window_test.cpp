@@ -366,7 +366,9 @@ struct Geometry {
     bool operator==(const Geometry& o) const { return x == o.x && y == o.y && width == o.width && height == o.height; }
 };
 
-class WindowGame : public ::testing::Test {
+// Run on either present path: the automatic choice (the CPU scale under
+// Xvfb) and SDL's renderer, forced.
+class WindowGame : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
         for (const char* tool : {"Xvfb", "xdotool"})
@@ -378,7 +380,9 @@ protected:
         folder_ = std::make_unique<TempWorkFolder>();
         log_ = folder_->path() + "/torvel.log";
         game_ = std::make_unique<Child>(std::vector<std::string>{TORVEL_BINARY},
-                                        std::vector<EnvChange>{{"DISPLAY", display_.c_str()}}, log_);
+                                        std::vector<EnvChange>{{"DISPLAY", display_.c_str()},
+                                                               {kPresentVariable, GetParam()}},
+                                        log_);
         ASSERT_TRUE(WaitFor([&] {
             id_ = X("xdotool search --name TORVEL 2>/dev/null | head -n 1");
             return !id_.empty() || !game_->running();
@@ -440,7 +444,7 @@ protected:
 
 }  // namespace
 
-TEST_F(WindowGame, AResizedWindowShowsThePictureScaledWithBars) {
+TEST_P(WindowGame, AResizedWindowShowsThePictureScaledWithBars) {
     // The X server reads back only what is on its screen.
     X("xdotool windowmove --sync " + id_ + " 0 0");
     // 2x high with room to spare: sharp 2x, bars above and below.
@@ -474,7 +478,7 @@ TEST_F(WindowGame, AResizedWindowShowsThePictureScaledWithBars) {
     })) << "no picture between side bars";
 }
 
-TEST_F(WindowGame, F11TogglesFullscreenAndBackToTheSameSizeAndPlace) {
+TEST_P(WindowGame, F11TogglesFullscreenAndBackToTheSameSizeAndPlace) {
     const Geometry before = Where();
     ASSERT_EQ(before.width, 700);
     Tap("F11");
@@ -490,7 +494,7 @@ TEST_F(WindowGame, F11TogglesFullscreenAndBackToTheSameSizeAndPlace) {
         << Where().x << "," << Where().y << " " << Where().width << "x" << Where().height;
 }
 
-TEST_F(WindowGame, EscapeShowsThePauseMenuOverTheHeldFrameAndResumes) {
+TEST_P(WindowGame, EscapeShowsThePauseMenuOverTheHeldFrameAndResumes) {
     // The menu panel's outline, drawn plain over the dimmed picture.
     constexpr uint32_t kPanelOutline = 0x8090B0;
     constexpr int kOutlineX = 80, kOutlineY = 200;
@@ -506,3 +510,8 @@ TEST_F(WindowGame, EscapeShowsThePauseMenuOverTheHeldFrameAndResumes) {
     Tap("Escape");
     EXPECT_TRUE(WaitFor([&] { return still(false); })) << "the game did not resume";
 }
+
+INSTANTIATE_TEST_SUITE_P(Present, WindowGame, ::testing::Values(nullptr, "renderer"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param ? info.param : "automatic");
+                         });
