@@ -1,5 +1,6 @@
 #include "kit/present_path.h"
 
+#include <dirent.h>
 #include <strings.h>
 
 #include <cstring>
@@ -10,6 +11,8 @@ constexpr const char* kPresentRenderer = "renderer";
 constexpr const char* kPresentCpu = "cpu";
 // OpenGL renderer strings of Mesa's software rasterisers, and SDL's own.
 constexpr const char* kSoftwareMarks[] = {"llvmpipe", "softpipe", "swrast", "software"};
+// DRM device names: a render node, or a card's primary node.
+constexpr const char* kDeviceNames[] = {"renderD", "card"};
 
 bool ContainsNoCase(const char* text, const char* word) {
     const size_t n = strlen(word);
@@ -34,4 +37,15 @@ bool RendererIsHardware(const char* rendererName, bool accelerated, const char* 
         if (glRenderer && ContainsNoCase(glRenderer, mark)) return false;
     }
     return true;
+}
+
+bool GraphicsDevicePresent(const char* devFolder) {
+    DIR* dir = opendir(devFolder);
+    if (!dir) return false;
+    bool found = false;
+    while (dirent* e = readdir(dir))
+        for (const char* name : kDeviceNames)
+            if (strncmp(e->d_name, name, strlen(name)) == 0) found = true;
+    closedir(dir);
+    return found;
 }

@@ -14,3 +14,8 @@ PresentWish ParsePresentWish(const char* value);
 // rendererName: SDL's name for the renderer ("opengl", "software", ...);
 // glRenderer: the OpenGL renderer string, or nullptr when not OpenGL.
 bool RendererIsHardware(const char* rendererName, bool accelerated, const char* glRenderer);
+
+// Whether the machine has a GPU at all: a DRM device in devFolder
+// ("/dev/dri" on Linux). Without one the automatic choice skips asking for
+// a renderer, whose software OpenGL costs some 60 ms and 60 MB to start.
+bool GraphicsDevicePresent(const char* devFolder);

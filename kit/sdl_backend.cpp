@@ -62,6 +62,7 @@ constexpr const char* kControllerFile = "torvel/gamecontrollerdb.txt";
 // Forces the present path: "renderer" or "cpu" (for tests, and for players
 // whose graphics driver misbehaves).
 constexpr const char* kPresentVariable = "TORVEL_PRESENT";
+constexpr const char* kDrmFolder = "/dev/dri";
 constexpr unsigned kGlRenderer = 0x1F01;  // GL_RENDERER, without the GL headers
 
 // The OpenGL renderer string of the current context (the renderer's), or
@@ -167,7 +168,8 @@ public:
         // A window has either a renderer or a surface, never both: the path
         // is chosen here, once.
         const PresentWish wish = ParsePresentWish(getenv(kPresentVariable));
-        if (wish != PresentWish::Cpu) openRenderer(wish == PresentWish::Renderer);
+        if (wish == PresentWish::Renderer || (wish == PresentWish::Automatic && GraphicsDevicePresent(kDrmFolder)))
+            openRenderer(wish == PresentWish::Renderer);
         if (!renderer_ && !SDL_GetWindowSurface(window_))
             return fail(error, "cannot start: SDL could not draw to the window");
         openGamepads();

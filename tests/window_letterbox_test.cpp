@@ -3,6 +3,9 @@
 // it and SDL's renderer.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,6 +13,7 @@
 #include "kit/cpu_scaler.h"
 #include "kit/letterbox.h"
 #include "kit/present_path.h"
+#include "tests/game_fixture.h"
 
 namespace {
 
@@ -187,4 +191,28 @@ TEST(WindowPresentPath, TheEnvironmentForcesEitherPathAndOtherwiseLeavesTheChoic
         {nullptr, PresentWish::Automatic},
     };
     for (const auto& [value, wish] : cases) EXPECT_EQ(ParsePresentWish(value), wish) << (value ? value : "(unset)");
+}
+
+TEST(WindowPresentPath, AGraphicsDeviceIsADrmCardOrRenderNode) {
+    struct Case {
+        const char* what;
+        std::vector<const char*> entries;
+        bool present;
+    };
+    const Case cases[] = {
+        {"a render node", {"by-path", "renderD128"}, true},
+        {"a card only", {"card0"}, true},
+        {"neither", {"by-path"}, false},
+        {"empty", {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempWorkFolder folder(false);
+        const std::string dri = folder.path() + "/dri";
+        ASSERT_EQ(mkdir(dri.c_str(), 0700), 0);
+        for (const char* e : c.entries) std::ofstream(dri + "/" + e).put('\n');
+        EXPECT_EQ(GraphicsDevicePresent(dri.c_str()), c.present);
+    }
+    TempWorkFolder folder(false);
+    EXPECT_FALSE(GraphicsDevicePresent((folder.path() + "/missing").c_str()));
 }

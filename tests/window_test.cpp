@@ -271,9 +271,10 @@ TEST_F(WindowBackend, PresentShowsTheFramebufferExactly) {
         << (shown.size() > 701 ? shown[701] : 0u);
 }
 
-// Xvfb has no graphics hardware: its OpenGL is Mesa's software rasteriser,
-// which calls itself accelerated and must not be taken for it.
-TEST_F(WindowBackend, TheAutomaticChoiceOnASoftwareOpenGlIsTheCpuPath) {
+// Xvfb has no graphics hardware: on a machine without a GPU the renderer is
+// not even tried, and with one Xvfb's OpenGL is still Mesa's software
+// rasteriser, which calls itself accelerated and must not be taken for it.
+TEST_F(WindowBackend, TheAutomaticChoiceUnderXvfbIsTheCpuPath) {
     EXPECT_STREQ(backend_->presentPath(), "cpu");
 }
 
