@@ -164,7 +164,6 @@ public:
                                    config.width, config.height,
                                    SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (!window_) return fail(error, kNoDisplay);
-        SDL_SetWindowMinimumSize(window_, config.width / kMinimumWindowDivisor, config.height / kMinimumWindowDivisor);
         // A window has either a renderer or a surface, never both: the path
         // is chosen here, once.
         const PresentWish wish = ParsePresentWish(getenv(kPresentVariable));
@@ -172,6 +171,8 @@ public:
             openRenderer(wish == PresentWish::Renderer);
         if (!renderer_ && !SDL_GetWindowSurface(window_))
             return fail(error, "cannot start: SDL could not draw to the window");
+        // After the renderer: an OpenGL one may have made the window anew.
+        SDL_SetWindowMinimumSize(window_, config.width / kMinimumWindowDivisor, config.height / kMinimumWindowDivisor);
         openGamepads();
         openAudio(true);
         period_ = kNanosPerSecond / (config.refreshHz > 0 ? config.refreshHz : kDefaultRefreshHz);
