@@ -1,5 +1,5 @@
 // One job at a time: the caller publishes it by resetting the claim word
-// (generation, chunk count, next chunk), wakes the helper, and both claim chunks
+// (generation, chunk count, next chunk), wakes the helper if it sleeps, and both claim chunks
 // with a compare-and-swap until none are left. A claim that succeeds for
 // the current generation proves the job is still live (it cannot end with
 // a chunk unfinished), so the job's fields are read only after claiming.
@@ -20,6 +20,8 @@ namespace {
 // Chunks of this many rows; a job needs this many pixels to be shared.
 constexpr int kChunkRows = 16;
 constexpr long kMinSharedPixels = 100000;
+// Pauses the helper stays awake for after a job (some tens of microseconds).
+constexpr int kAwakeRounds = 2000;
 constexpr int kGenerationShift = 32, kCountShift = 16;
 constexpr uint64_t kChunkMask = (uint64_t(1) << kCountShift) - 1;
 
@@ -28,8 +30,8 @@ struct Bands {
     std::atomic<bool> running{false};  // the helper is there to share with
     std::mutex mutex;
     std::condition_variable wake;
-    uint32_t postedGeneration = 0;  // under mutex
-    bool quit = false;              // under mutex
+    bool quit = false;               // under mutex
+    std::atomic<bool> sleeping{false};  // the helper waits for a wake-up call
     // The job, written by the caller only while no chunk of it is claimed.
     const void* job = nullptr;
     BandRows draw = nullptr;
@@ -62,14 +64,26 @@ void DrawChunks(uint32_t generation) {
 }
 
 void Helper() {
+    Bands& b = g_bands;
     uint32_t seen = 0;
+    auto posted = [&] { return uint32_t(b.claim.load() >> kGenerationShift); };
     for (;;) {
-        {
-            std::unique_lock<std::mutex> lock(g_bands.mutex);
-            g_bands.wake.wait(lock, [&] { return g_bands.quit || g_bands.postedGeneration != seen; });
-            if (g_bands.quit) return;
-            seen = g_bands.postedGeneration;
+        // A frame's shared jobs come close together: wait for the next one
+        // awake for a while before sleeping, so most need no wake-up call.
+        uint32_t next = posted();
+        for (int i = 0; i < kAwakeRounds && next == seen; ++i) {
+            _mm_pause();
+            next = posted();
         }
+        if (next == seen) {
+            std::unique_lock<std::mutex> lock(b.mutex);
+            b.sleeping.store(true);
+            b.wake.wait(lock, [&] { return b.quit || posted() != seen; });
+            b.sleeping.store(false);
+            if (b.quit) return;
+            next = posted();
+        }
+        seen = next;
         DrawChunks(seen);
     }
 }
@@ -106,12 +120,13 @@ void RunBands(const void* job, BandRows draw, int y0, int y1, int pixelsPerRow) 
     b.chunks = (y1 - y0 + kChunkRows - 1) / kChunkRows;
     b.done.store(0, std::memory_order_relaxed);
     const uint32_t generation = ++b.generation;
-    b.claim.store(uint64_t(generation) << kGenerationShift | uint64_t(b.chunks) << kCountShift, std::memory_order_release);
-    {
-        std::lock_guard<std::mutex> lock(b.mutex);
-        b.postedGeneration = generation;
+    // Sequentially consistent with the helper's going to sleep: either it
+    // sees this job before it sleeps or this sees it asleep and wakes it.
+    b.claim.store(uint64_t(generation) << kGenerationShift | uint64_t(b.chunks) << kCountShift);
+    if (b.sleeping.load()) {
+        { std::lock_guard<std::mutex> lock(b.mutex); }  // it is waiting, not about to
+        b.wake.notify_one();
     }
-    b.wake.notify_one();
     DrawChunks(generation);
     while (b.done.load(std::memory_order_acquire) < b.chunks) _mm_pause();
     b.inUse.store(false, std::memory_order_release);
