@@ -29,6 +29,14 @@ inline double CpuMillis() {
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
+// The CPU time of every thread of the process: the work a frame costs
+// when a helper thread draws part of it.
+inline double ProcessCpuMillis() {
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
 inline double WallMillis() {
     timespec t;
     clock_gettime(CLOCK_MONOTONIC, &t);

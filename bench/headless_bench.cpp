@@ -1,5 +1,7 @@
-// The headless game in a busy DIF Lv.10 flight: frames per second of CPU
-// time with every frame drawn, with only the saved pictures drawn (none
+// The headless game in a busy DIF Lv.10 flight: frames per second of the
+// game thread's CPU time with every frame drawn (it spins while it waits
+// for the band helper, so this is the rate on two free cores; the CPU of
+// both threads is printed beside it), with only the saved pictures drawn (none
 // here), and with the whole call trace formatted on top. Runs the real
 // game on the virtual backend; needs data/ in the working folder and
 // writes the record file there. Usage: torvel_bench_headless [frames]
@@ -41,8 +43,9 @@ void Discard(void* context, const char* line) {
     (void)line;
 }
 
-// Frames per second of CPU time over frames after the flight got busy.
-double Run(bool drawEvery, bool trace, long frames) {
+// Frames per second of the game thread's CPU time (or, with everyThread,
+// of the whole process's) over frames after the flight got busy.
+double Measure(bool drawEvery, bool trace, long frames, bool everyThread) {
     VirtualBackend::Options o;
     o.drawPixels = true;
     o.onlySavedPictures = !drawEvery;
@@ -54,9 +57,10 @@ double Run(bool drawEvery, bool trace, long frames) {
     long lines = 0;
     while (backend.frame() < kBusyFrom) RunFrame(*game);
     if (trace) KitSetTrace(Discard, &lines, TRACE_ALL);
-    const double start = CpuMillis();
+    const auto now = everyThread ? ProcessCpuMillis : CpuMillis;
+    const double start = now();
     for (long i = 0; i < frames; ++i) RunFrame(*game);
-    const double ms = CpuMillis() - start;
+    const double ms = now() - start;
     KitSetTrace(nullptr, nullptr, 0);
     const bool flying = game->shell.Scene == SceneFlight;
     KitEnd();
@@ -64,6 +68,9 @@ double Run(bool drawEvery, bool trace, long frames) {
     if (!flying) std::fprintf(stderr, "torvel_bench_headless: the flight ended early\n");
     return frames / (ms / 1000);
 }
+
+double Run(bool drawEvery, bool trace, long frames) { return Measure(drawEvery, trace, frames, false); }
+double RunEveryThread(bool drawEvery, bool trace, long frames) { return Measure(drawEvery, trace, frames, true); }
 
 double Median(double (*measure)(bool, bool, long), bool drawEvery, bool trace, long frames, int runs) {
     std::vector<double> v;
@@ -75,8 +82,9 @@ double Median(double (*measure)(bool, bool, long), bool drawEvery, bool trace, l
 
 int main(int argc, char** argv) {
     const long frames = argc > 1 ? std::max(100L, std::atol(argv[1])) : 3000;
-    std::printf("headless, busy DIF Lv.10 flight (frames per second of CPU time, median of 3)\n");
+    std::printf("headless, busy DIF Lv.10 flight (frames per second of the game thread's CPU time, median of 3)\n");
     BenchRow("every frame drawn", Median(Run, true, false, frames, 3), "fps", kDrawnGoalFps, Goal::AtLeast);
+    BenchInfo("every frame drawn, CPU of both threads", Median(RunEveryThread, true, false, frames, 3), "fps");
     BenchRow("no picture asked for", Median(Run, false, false, frames * 4, 3), "fps", kUndrawnGoalFps,
              Goal::AtLeast);
     BenchInfo("no picture, whole trace formatted", Median(Run, false, true, frames * 2, 3), "fps");

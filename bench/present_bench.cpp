@@ -1,9 +1,11 @@
 // The window's cost, measured on the machine's display (or a private Xvfb
 // when there is none): presenting one frame at 1x, 2x, 3x and fit-to-1920x1080
 // through each path (the CPU scale into the window surface, which the game
-// uses, and an SDL renderer's streaming texture, for comparison), beside the
-// cost of the game's heaviest flight frame; then the real game in the window
-// for 10 s on each screen: CPU share of one core and the frame intervals.
+// chooses on a software OpenGL, and an SDL renderer's streaming texture),
+// beside the cost of the game's heaviest flight frame; then the game's own
+// window backend on each path forced at 1x and 2x; then the real game in the
+// window for 10 s on each screen: CPU share of one core and the frame
+// intervals.
 // Prints value, goal and ratio (value / goal) per line.
 // Usage (from the project folder, data/ built): torvel_bench_present
 #include <SDL.h>
@@ -192,6 +194,38 @@ double RendererPresent(const Size& s, const std::vector<uint32_t>& picture, std:
     return Quantile(t, 0.5);
 }
 
+// The game's window backend with its present path forced (TORVEL_PRESENT),
+// its window at scale x the picture: the median wall time of showing one
+// held frame (no frame pacing). path gets the path the backend took.
+double BackendPresent(const char* wish, int scale, const std::vector<uint32_t>& picture, std::string& path) {
+    setenv("TORVEL_PRESENT", wish, 1);
+    std::unique_ptr<KitBackend> backend(KitMakeSdlBackend());
+    KitConfig config;
+    config.caption = "present bench";
+    std::string error;
+    const bool opened = backend->open(config, error);
+    unsetenv("TORVEL_PRESENT");
+    if (!opened) return -1;
+    path = backend->presentPath();
+    PlayerSettings settings;
+    settings.windowScale = scale;
+    backend->applyWindowSettings(settings);
+    // Let the resize arrive before timing.
+    for (const double end = NowMs() + 300; NowMs() < end;) {
+        backend->pump();
+        backend->showHeld(picture.data(), kW, kH);
+    }
+    std::vector<double> t;
+    for (int i = 0; i < kPresents; ++i) {
+        backend->pump();
+        const double start = NowMs();
+        backend->showHeld(picture.data(), kW, kH);
+        t.push_back(NowMs() - start);
+    }
+    backend->close();
+    return Quantile(t, 0.5);
+}
+
 // The SDL window backend, with keys from a script (by frame) instead of the
 // keyboard, timing its presents.
 class ScriptedWindow : public KitBackend {
@@ -262,6 +296,12 @@ int main() {
         surface[i] = SurfacePresent(kSizes[i], picture);
         renderer[i] = RendererPresent(kSizes[i], picture, rendererName);
     }
+    constexpr const char* kWishes[] = {"cpu", "renderer"};
+    constexpr int kBackendScales[] = {1, 2};
+    double backendMs[2][2];
+    std::string backendPath[2];
+    for (int p = 0; p < 2; ++p)
+        for (int k = 0; k < 2; ++k) backendMs[p][k] = BackendPresent(kWishes[p], kBackendScales[k], picture, backendPath[p]);
     // Video stays up: the game's backend takes its own reference to it.
 
     // ---- the game in the window, 10 s per screen ----
@@ -286,6 +326,7 @@ int main() {
         std::fprintf(stderr, "torvel_bench_present: %s\n", KitStartError());
         return 1;
     }
+    const std::string gamePath = sdl->presentPath();
     const ScreenWindow screens[] = {{"title", SceneTitle, 4},
                                     {"mode select", SceneModeSelect, 4},
                                     {"graph", SceneDistanceGraph, 4},
@@ -346,7 +387,15 @@ int main() {
         std::snprintf(what, sizeof what, "present %s, renderer texture", kSizes[i].name);
         Row(what, renderer[i], i == 0 ? 0 : heaviest, "ms");
     }
-    std::printf("\nin the window, %.0f s per screen\n", kWindowSeconds);
+    std::printf("\nthe game's window backend, one held frame shown, path forced\n");
+    for (int p = 0; p < 2; ++p)
+        for (int k = 0; k < 2; ++k) {
+            char what[64];
+            std::snprintf(what, sizeof what, "game backend %dx, %s forced (took %s)", kBackendScales[k], kWishes[p],
+                          backendPath[p].c_str());
+            Row(what, backendMs[p][k], k == 0 ? 0 : heaviest, "ms");
+        }
+    std::printf("\nin the window, %.0f s per screen (present path: %s)\n", kWindowSeconds, gamePath.c_str());
     for (int i = 0; i < 4; ++i) {
         const Measured& m = measured[i];
         char what[64];

@@ -1,8 +1,11 @@
 // Draws the game's heaviest flight frame into the framebuffer many times
 // and prints its median and 99th percentile beside an empty frame (clear
 // and a copy out, as presenting does) and a plain memory pass of the same
-// size; also the start-up cost of the game's fonts. Times are the thread's
-// CPU time, so other work on a busy machine does not count.
+// size; also the start-up cost of the game's fonts. Times are the drawing
+// thread's CPU time, so other work on a busy machine does not count; the
+// band helper's share is not in it, but the drawing thread spins while it
+// waits for the helper, so the figure is the frame's time on two free
+// cores. The work of both threads is printed beside it.
 // Usage: torvel_bench_raster [frames] [--save frame.bmp]
 #include <algorithm>
 #include <cmath>
@@ -12,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+#include "kit/bands.h"
 #include "kit/font.h"
 #include "kit/kit.h"
 #include "kit/raster.h"
@@ -170,6 +174,7 @@ int main(int argc, char** argv) {
     BenchInfo("fonts: first warm (fontconfig, faces, atlases)", warmMs, "ms");
     BenchInfo("fonts: restart with atlases", rewarmMs, "ms");
 
+    BandsStart();  // as the kit does
     auto fb = std::make_unique<Framebuffer>();
     auto scene = std::make_unique<Scene>();
     MakeTrails(scene->trails);
@@ -179,12 +184,15 @@ int main(int argc, char** argv) {
     scene->countFont = handles[3];
 
     DrawFrame(*fb, *scene, 0);  // warm caches
-    std::vector<double> times(size_t(frames), 0.0), empty(size_t(frames), 0.0), memory(size_t(frames), 0.0);
+    std::vector<double> times(size_t(frames), 0.0), work(size_t(frames), 0.0), empty(size_t(frames), 0.0),
+        memory(size_t(frames), 0.0);
     auto shown = std::make_unique<Framebuffer>();
     for (int f = 0; f < frames; ++f) {
         start = Clock::now();
+        const double processStart = ProcessCpuMillis();
         DrawFrame(*fb, *scene, f);
         times[size_t(f)] = MillisSince(start);
+        work[size_t(f)] = ProcessCpuMillis() - processStart;
         // The empty frame: the clear and the copy into the shown picture.
         start = Clock::now();
         RasterClear(*fb);
@@ -197,6 +205,7 @@ int main(int argc, char** argv) {
     const double memoryMs = Quantile(memory, 0.5);
     BenchRow("heaviest frame, median", Quantile(times, 0.5), "ms", kHeaviestMedianGoalMs, Goal::AtMost);
     BenchRow("heaviest frame, 99th percentile", Quantile(times, 0.99), "ms", kHeaviestP99GoalMs, Goal::AtMost);
+    BenchInfo("heaviest frame, CPU of both threads, median", Quantile(work, 0.5), "ms");
     BenchInfo("empty frame (clear, copy out), median", Quantile(empty, 0.5), "ms");
     BenchInfo("plain memory pass 700x550x4, median", memoryMs, "ms");
     BenchInfo("heaviest frame / memory pass", Quantile(times, 0.5) / memoryMs, "x");

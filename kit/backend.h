@@ -72,6 +72,9 @@ public:
     virtual void showHeld(const uint32_t* pixels, int width, int height) { (void)pixels, (void)width, (void)height; }
     // The window part of the player's settings: scale, fullscreen, scaling.
     virtual void applyWindowSettings(const PlayerSettings& settings) { (void)settings; }
+    // How the window shows its picture ("renderer" or "cpu"), for tests and
+    // the benchmark; "none" without a window.
+    virtual const char* presentPath() { return "none"; }
 };
 
 // Chooses the backend used by KitInit. Without a call, KitInit opens the

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "kit/bands.h"
 #include "kit/data_folder.h"
 #include "kit/font.h"
 #include "kit/kit_internal.h"
@@ -135,6 +136,10 @@ int KitInit() {
     }
     k.canDraw = k.drawing = k.backend->drawsPixels();
     k.warmFontsLater = k.canDraw && k.backend == k.ownedBackend.get();
+    // Headless drawing runs flat out, so a second core shortens it; the
+    // window has time to spare in every frame and would only pay for the
+    // hand-overs.
+    if (k.canDraw && k.backend != k.ownedBackend.get()) BandsStart();
     uint64_t seed = k.backend->randomSeed();
     k.randomState = SplitMix(seed) | 1;
     k.mixer = std::make_unique<Mixer>(k.backend->audioRate());
@@ -164,6 +169,7 @@ int KitEnd() {
         k.backend->close();
     }
     k.mixer.reset();
+    BandsStop();
     FontShutdown();
     LanguageForgetFonts();
     k.images.clear();

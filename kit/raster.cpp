@@ -5,6 +5,7 @@
 // tail computes exactly the same; the turned-image sampler is SSE2 only.
 #include "kit/raster.h"
 
+#include "kit/bands.h"
 #include "kit/png_fast.h"
 
 #include <emmintrin.h>
@@ -117,6 +118,24 @@ inline void PaintPixel(uint32_t& d, const Paint& paint) {
     }
 }
 
+// Adds the packed colour to n pixels as saturating bytes: four a step,
+// then two and one for the short rows that make up most of a thick trail,
+// without writing past the span.
+inline void AddSpan(uint32_t* d, int n, uint32_t colour) {
+    const __m128i add = _mm_set1_epi32(int(colour));
+    const __m128i mask = _mm_set1_epi32(int(kRgbMask));
+    for (; n >= 4; n -= 4, d += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_adds_epu8(v, add));
+    }
+    if (n & 2) {
+        const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(d));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(d), _mm_and_si128(_mm_adds_epu8(v, add), mask));
+        d += 2;
+    }
+    if (n & 1) *d = uint32_t(_mm_cvtsi128_si32(_mm_adds_epu8(_mm_cvtsi32_si128(int(*d)), add))) & kRgbMask;
+}
+
 void PaintSpan(uint32_t* d, int n, const Paint& paint) {
     int i = 0;
     if (paint.mode == kBlendNone) {
@@ -124,11 +143,8 @@ void PaintSpan(uint32_t* d, int n, const Paint& paint) {
         return;
     }
     if (paint.mode == kBlendAdd) {
-        const __m128i add = _mm_set1_epi32(int(paint.add));
-        for (; i + 4 <= n; i += 4) {
-            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_adds_epu8(v, add));
-        }
+        AddSpan(d, n, paint.add);
+        return;
     } else {
         const __m128i zero = _mm_setzero_si128();
         const __m128i src = _mm_unpacklo_epi8(_mm_set1_epi32(int(paint.colour)), zero);
@@ -141,13 +157,6 @@ void PaintSpan(uint32_t* d, int n, const Paint& paint) {
             __m128i hi = Div255x8(_mm_add_epi16(srcA, _mm_mullo_epi16(_mm_unpackhi_epi8(v, zero), ia)));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_and_si128(_mm_packus_epi16(lo, hi), mask));
         }
-    }
-    if (paint.mode == kBlendAdd) {
-        // Short rows (most of a thick trail) one pixel at a time, still as bytes.
-        const __m128i add = _mm_cvtsi32_si128(int(paint.add));
-        for (; i < n; ++i)
-            d[i] = uint32_t(_mm_cvtsi128_si32(_mm_adds_epu8(_mm_cvtsi32_si128(int(d[i])), add))) & kRgbMask;
-        return;
     }
     for (; i < n; ++i) PaintPixel(d[i], paint);
 }
@@ -383,20 +392,31 @@ bool ImageUsable(const Image& img) {
     return img.width > 0 && img.height > 0 && img.pixels.size() >= size_t(img.width) * size_t(img.height);
 }
 
-// Copies the image with its top-left at (x, y); flip mirrors it.
-void Blit(Framebuffer& fb, const Image& img, const ImagePaint& ip, int64_t x, int64_t y, bool flip) {
-    const int64_t x0 = std::max<int64_t>(x, 0), x1 = std::min<int64_t>(x + img.width, kW);
-    const int64_t y0 = std::max<int64_t>(y, 0), y1 = std::min<int64_t>(y + img.height, kH);
-    if (x0 >= x1 || y0 >= y1) return;
-    const int n = int(x1 - x0);
-    if (!flip && ip.mode == kBlendNone && !ip.useAlpha) {
+// A blit's rows, shared out in bands.
+struct BlitJob {
+    Framebuffer* fb;
+    const Image* img;
+    ImagePaint ip;
+    int64_t x, y, x0;
+    int n;
+    bool flip;
+};
+
+void BlitRows(const void* job, int y0, int y1) {
+    const BlitJob& j = *static_cast<const BlitJob*>(job);
+    Framebuffer& fb = *j.fb;
+    const Image& img = *j.img;
+    const ImagePaint& ip = j.ip;
+    const int64_t x = j.x, y = j.y, x0 = j.x0;
+    const int n = j.n;
+    if (!j.flip && ip.mode == kBlendNone && !ip.useAlpha) {
         for (int64_t row = y0; row < y1; ++row)
             BlendImageRow(fb.pixels + row * kW + x0, img.pixels.data() + (row - y) * img.width + (x0 - x), n, ip);
         return;
     }
-    if (!flip && (!ip.useAlpha || img.rowRuns.size() == size_t(img.height) + 1)) {
+    if (!j.flip && (!ip.useAlpha || img.rowRuns.size() == size_t(img.height) + 1)) {
         // Without alpha every pixel counts as opaque.
-        const int c0 = int(x0 - x), c1 = int(x1 - x);
+        const int c0 = int(x0 - x), c1 = c0 + n;
         for (int64_t row = y0; row < y1; ++row) {
             const uint32_t* s = img.pixels.data() + (row - y) * img.width;
             uint32_t* d = fb.pixels + row * kW + x0;
@@ -413,7 +433,7 @@ void Blit(Framebuffer& fb, const Image& img, const ImagePaint& ip, int64_t x, in
     uint32_t mirrored[kW];
     for (int64_t row = y0; row < y1; ++row) {
         const uint32_t* s = img.pixels.data() + (row - y) * img.width;
-        if (flip) {
+        if (j.flip) {
             const uint32_t* last = s + img.width - 1 - (x0 - x);
             for (int i = 0; i < n; ++i) mirrored[i] = last[-i];
             s = mirrored;
@@ -422,6 +442,15 @@ void Blit(Framebuffer& fb, const Image& img, const ImagePaint& ip, int64_t x, in
         }
         BlendImageRow(fb.pixels + row * kW + x0, s, n, ip);
     }
+}
+
+// Copies the image with its top-left at (x, y); flip mirrors it.
+void Blit(Framebuffer& fb, const Image& img, const ImagePaint& ip, int64_t x, int64_t y, bool flip) {
+    const int64_t x0 = std::max<int64_t>(x, 0), x1 = std::min<int64_t>(x + img.width, kW);
+    const int64_t y0 = std::max<int64_t>(y, 0), y1 = std::min<int64_t>(y + img.height, kH);
+    if (x0 >= x1 || y0 >= y1) return;
+    const BlitJob job{&fb, &img, ip, x, y, x0, int(x1 - x0), flip};
+    RunBands(&job, BlitRows, int(y0), int(y1), job.n);
 }
 
 // ---- transformed images ----
@@ -536,8 +565,22 @@ struct Mapping {
     double u0, v0, dudx, dvdx, dudy, dvdy;
 };
 
-void DrawMapped(Framebuffer& fb, const TexelSource& src, const ImagePaint& ip, const Mapping& m, int bx0, int bx1,
-                int by0, int by1) {
+// A transformed drawing's rows, shared out in bands.
+struct MappedJob {
+    Framebuffer* fb;
+    TexelSource src;
+    ImagePaint ip;
+    Mapping m;
+    int bx0, bx1;
+};
+
+void MappedRows(const void* job, int by0, int by1) {
+    const MappedJob& j = *static_cast<const MappedJob*>(job);
+    Framebuffer& fb = *j.fb;
+    const TexelSource& src = j.src;
+    const ImagePaint& ip = j.ip;
+    const Mapping& m = j.m;
+    const int bx0 = j.bx0, bx1 = j.bx1;
     const double w = src.width, h = src.height;
     const int64_t du = std::llround(m.dudx * kFixOne), dv = std::llround(m.dvdx * kFixOne);
     for (int py = by0; py < by1; ++py) {
@@ -588,6 +631,13 @@ bool ClipSegment(double& ax, double& ay, double& bx, double& by, double lo, doub
     return true;
 }
 
+// ceil(v) clamped to [0, limit], without a library call.
+inline int CeilColumn(double v, int limit) {
+    v = std::clamp(v, -1.0, double(limit));
+    const int i = int(v);
+    return std::clamp(i + (i < v), 0, limit);
+}
+
 // Fills the convex quad: the pixels whose centres are inside, a centre on
 // a left or top edge counting as inside.
 void FillQuad(Framebuffer& fb, const Paint& paint, const double (&qx)[4], const double (&qy)[4]) {
@@ -606,6 +656,7 @@ void FillQuad(Framebuffer& fb, const Paint& paint, const double (&qx)[4], const 
     }
     const int row0 = int(std::clamp(std::ceil(yMin - 0.5), 0.0, double(kH)));
     const int row1 = int(std::clamp(std::ceil(yMax - 0.5), 0.0, double(kH)));
+    const bool add = paint.mode == kBlendAdd;
     for (int row = row0; row < row1; ++row) {
         const double cy = row + 0.5;
         double left = 1e300, right = -1e300;
@@ -617,9 +668,12 @@ void FillQuad(Framebuffer& fb, const Paint& paint, const double (&qx)[4], const 
             right = std::max(right, x);
         }
         if (!(left < right)) continue;
-        const int x0 = int(std::clamp(std::ceil(left - 0.5), 0.0, double(kW)));
-        const int x1 = int(std::clamp(std::ceil(right - 0.5), 0.0, double(kW)));
-        PaintRow(fb, row, x0, x1, paint);
+        const int x0 = CeilColumn(left - 0.5, kW), x1 = CeilColumn(right - 0.5, kW);
+        if (add) {
+            AddSpan(fb.pixels + row * kW + x0, x1 - x0, paint.add);  // without a call: trail rows are short
+        } else {
+            PaintRow(fb, row, x0, x1, paint);
+        }
     }
 }
 
@@ -691,7 +745,16 @@ bool RasterAllowAvx2(bool allowed) {
     return HasAvx2();
 }
 
-void RasterClear(Framebuffer& fb) { std::memset(fb.pixels, 0, sizeof fb.pixels); }
+void RasterClear(Framebuffer& fb) {
+    Framebuffer* const target = &fb;
+    RunBands(
+        &target,
+        [](const void* job, int y0, int y1) {
+            uint32_t* pixels = (*static_cast<Framebuffer* const*>(job))->pixels;
+            std::memset(pixels + y0 * kW, 0, sizeof(uint32_t) * kW * size_t(y1 - y0));
+        },
+        0, kH, kW);
+}
 
 void RasterImage(Framebuffer& fb, const Image& img, BlendState blend, int x, int y, bool transparent) {
     ImagePaint ip;
@@ -743,7 +806,8 @@ void RasterImageTransformed(Framebuffer& fb, const Image& img, BlendState blend,
     const bool ready = transparent && img.premultiplied.size() == img.pixels.size();
     const TexelSource src{ready ? img.premultiplied.data() : img.pixels.data(), img.width, img.height,
                           ready || !transparent, transparent ? 0u : 0xFF000000u};
-    DrawMapped(fb, src, ip, m, bx0, bx1, by0, by1);
+    const MappedJob job{&fb, src, ip, m, bx0, bx1};
+    RunBands(&job, MappedRows, by0, by1, bx1 - bx0);
 }
 
 void RasterSegment(Framebuffer& fb, BlendState blend, int x1, int y1, int x2, int y2, uint32_t colour,
@@ -763,7 +827,18 @@ void RasterRect(Framebuffer& fb, BlendState blend, int x1, int y1, int x2, int y
     const int cx0 = std::clamp(x1, 0, kW), cx1 = std::clamp(x2, 0, kW);
     const int cy0 = std::clamp(y1, 0, kH), cy1 = std::clamp(y2, 0, kH);
     if (fill) {
-        for (int row = cy0; row < cy1; ++row) PaintRow(fb, row, cx0, cx1, paint);
+        struct FillJob {
+            Framebuffer* fb;
+            Paint paint;
+            int x0, x1;
+        } const job{&fb, paint, cx0, cx1};
+        RunBands(
+            &job,
+            [](const void* j, int y0, int y1) {
+                const FillJob& f = *static_cast<const FillJob*>(j);
+                for (int row = y0; row < y1; ++row) PaintRow(*f.fb, row, f.x0, f.x1, f.paint);
+            },
+            cy0, cy1, cx1 - cx0);
         return;
     }
     // Top and bottom rows in full, then the sides between them, so no

@@ -1,5 +1,7 @@
-// The SDL window backend: a resizable window whose surface receives the
-// kit's framebuffer once per frame (scaled to the window with bars around),
+// The SDL window backend: a resizable window that shows the kit's
+// framebuffer once per frame (scaled to the window with bars around, by a
+// hardware renderer where there is one, else by our CPU scaler into the
+// window surface),
 // keyboard, gamepad and wheel input, the clock, and the sound device that
 // pulls samples from the mixer.
 #include <SDL.h>
@@ -22,6 +24,7 @@
 #include "kit/letterbox.h"
 #include "kit/mixer.h"
 #include "kit/player_settings.h"
+#include "kit/present_path.h"
 #include "kit/sdl_input.h"
 
 namespace {
@@ -56,6 +59,20 @@ constexpr const char* kNoDisplay =
     "to run without a window use --headless";
 constexpr const char* kNoSound = "torvel: no sound device found; playing without sound\n";
 constexpr const char* kControllerFile = "torvel/gamecontrollerdb.txt";
+// Forces the present path: "renderer" or "cpu" (for tests, and for players
+// whose graphics driver misbehaves).
+constexpr const char* kPresentVariable = "TORVEL_PRESENT";
+constexpr const char* kDrmFolder = "/dev/dri";
+constexpr unsigned kGlRenderer = 0x1F01;  // GL_RENDERER, without the GL headers
+
+// The OpenGL renderer string of the current context (the renderer's), or
+// nullptr when the renderer is not OpenGL.
+const char* GlRendererString(const char* rendererName) {
+    if (!rendererName || strncmp(rendererName, "opengl", 6) != 0) return nullptr;
+    using GetString = const unsigned char* (*)(unsigned);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    return getString ? reinterpret_cast<const char*>(getString(kGlRenderer)) : nullptr;
+}
 
 int64_t MonotonicNanos() {
     timespec ts;
@@ -147,8 +164,15 @@ public:
                                    config.width, config.height,
                                    SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (!window_) return fail(error, kNoDisplay);
+        // A window has either a renderer or a surface, never both: the path
+        // is chosen here, once.
+        const PresentWish wish = ParsePresentWish(getenv(kPresentVariable));
+        if (wish == PresentWish::Renderer || (wish == PresentWish::Automatic && GraphicsDevicePresent(kDrmFolder)))
+            openRenderer(wish == PresentWish::Renderer);
+        if (!renderer_ && !SDL_GetWindowSurface(window_))
+            return fail(error, "cannot start: SDL could not draw to the window");
+        // After the renderer: an OpenGL one may have made the window anew.
         SDL_SetWindowMinimumSize(window_, config.width / kMinimumWindowDivisor, config.height / kMinimumWindowDivisor);
-        if (!SDL_GetWindowSurface(window_)) return fail(error, "cannot start: SDL could not draw to the window");
         openGamepads();
         openAudio(true);
         period_ = kNanosPerSecond / (config.refreshHz > 0 ? config.refreshHz : kDefaultRefreshHz);
@@ -170,6 +194,7 @@ public:
         }
         if (padsUp_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
         padsUp_ = false;
+        closeRenderer();
         if (window_) SDL_DestroyWindow(window_);
         window_ = nullptr;
         if (xioHandlerSet_)
@@ -239,6 +264,8 @@ public:
     }
 
     bool keyDown(int code) override { return input_.keyDown(code); }
+
+    const char* presentPath() override { return renderer_ ? "renderer" : "cpu"; }
 
     // Borderless fullscreen by hand: a window without border covering its
     // display, put back to the same size and place afterwards. It needs
@@ -322,9 +349,53 @@ private:
         return true;
     }
 
+    // A renderer with a streaming texture of the picture's size, kept only
+    // when forced or when it runs on real graphics hardware; otherwise the
+    // window is left as it was for the CPU path.
+    void openRenderer(bool forced) {
+        renderer_ = SDL_CreateRenderer(window_, -1, forced ? 0 : SDL_RENDERER_ACCELERATED);
+        if (!renderer_) return;
+        bool keep = forced;
+        SDL_RendererInfo info{};
+        if (!keep && SDL_GetRendererInfo(renderer_, &info) == 0)
+            keep = RendererIsHardware(info.name, (info.flags & SDL_RENDERER_ACCELERATED) != 0,
+                                      GlRendererString(info.name));
+        if (keep)
+            texture_ = SDL_CreateTexture(renderer_, kFramebufferFormat, SDL_TEXTUREACCESS_STREAMING, width_, height_);
+        if (!texture_) closeRenderer();
+    }
+
+    void closeRenderer() {
+        if (texture_) SDL_DestroyTexture(texture_);
+        texture_ = nullptr;
+        if (renderer_) SDL_DestroyRenderer(renderer_);
+        renderer_ = nullptr;
+    }
+
+    int show(const uint32_t* pixels, int width, int height) {
+        return renderer_ ? showByRenderer(pixels, width, height) : showBySurface(pixels, width, height);
+    }
+
+    // The picture as a texture drawn into the letterbox of the drawable
+    // (pixels, not window units, on a high-DPI screen): nearest at
+    // whole-number scales, linear otherwise, the bars cleared black.
+    int showByRenderer(const uint32_t* pixels, int width, int height) {
+        int outputWidth = 0, outputHeight = 0;
+        if (SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight) != 0) return -1;
+        box_ = FitPicture(outputWidth, outputHeight, width, height, wholeNumber_);
+        if (SDL_UpdateTexture(texture_, nullptr, pixels, width * int(sizeof(uint32_t))) != 0) return -1;
+        SDL_SetTextureScaleMode(texture_, box_.wholeNumber ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, SDL_ALPHA_OPAQUE);
+        SDL_RenderClear(renderer_);
+        const SDL_Rect where{box_.x, box_.y, box_.width, box_.height};
+        if (SDL_RenderCopy(renderer_, texture_, nullptr, &where) != 0) return -1;
+        SDL_RenderPresent(renderer_);
+        return 0;
+    }
+
     // The picture into the window surface: a straight copy when the window
     // is the picture's size, else scaled into the letterbox.
-    int show(const uint32_t* pixels, int width, int height) {
+    int showBySurface(const uint32_t* pixels, int width, int height) {
         SDL_Surface* surface = SDL_GetWindowSurface(window_);
         if (!surface) return -1;
         if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return -1;
@@ -489,6 +560,8 @@ private:
     }
 
     SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
     XIOHandler previousXIOHandler_ = nullptr;
     bool xioHandlerSet_ = false;
     SDL_GameController* pads_[kMaxGamepads] = {};

@@ -143,6 +143,8 @@ TEST_F(RasterTest, RowsOfEveryLengthMatchTheFormula) {
             uint32_t before[16];
             const int x0 = 3 + len;
             for (int i = 0; i < len; ++i) At(x0 + i, 7) = At(x0 + i, 8) = before[i] = random() & 0xFFFFFF;
+            const uint32_t after = random() & 0xFFFFFF;
+            At(x0 + len, 7) = At(x0 + len, 8) = after;
             RasterImage(*fb, img, {mode, int(p)}, x0, 7, true);
             RasterRect(*fb, {mode, int(p)}, x0, 8, x0 + len, 9, colour, true);
             for (int i = 0; i < len; ++i) {
@@ -153,6 +155,8 @@ TEST_F(RasterTest, RowsOfEveryLengthMatchTheFormula) {
                     mode == BLEND_NONE ? colour : ReferencePixel(mode, p, 255, colour, before[i]);
                 ASSERT_EQ(At(x0 + i, 8), wantRect) << "rect, mode " << mode << " length " << len << " pixel " << i;
             }
+            // Nothing written past the row's end (the tails step two and one).
+            for (int row : {7, 8}) ASSERT_EQ(At(x0 + len, row), after) << "mode " << mode << " length " << len;
         }
     }
 }

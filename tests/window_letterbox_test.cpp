@@ -1,11 +1,19 @@
 // Where the 700 x 550 picture goes in windows of any size, the mouse
-// mapped back, and the CPU scaler that fills the window.
+// mapped back, the CPU scaler that fills the window, and the choice between
+// it and SDL's renderer.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <fstream>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "kit/cpu_scaler.h"
 #include "kit/letterbox.h"
+#include "kit/present_path.h"
+#include "tests/game_fixture.h"
 
 namespace {
 
@@ -148,4 +156,63 @@ TEST(WindowScaler, FractionalScalesAreSmoothAndKeepFlatColoursExact) {
     EXPECT_LE(greys, 3);
     EXPECT_EQ(row[0], 0u);
     EXPECT_EQ(row[box.width - 1], 0xFFFFFFu);
+}
+
+TEST(WindowPresentPath, OnlyRealGraphicsHardwareTakesTheRenderer) {
+    struct Case {
+        const char* name;
+        bool accelerated;
+        const char* gl;
+        bool hardware;
+    };
+    const Case cases[] = {
+        {"opengl", true, "AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6)", true},
+        {"opengles2", true, "Mali-G52", true},
+        {"opengl", true, "llvmpipe (LLVM 15.0.6, 256 bits)", false},
+        {"opengl", true, "softpipe", false},
+        {"opengl", true, "Software Rasterizer (swrast)", false},
+        {"opengles2", true, "LLVMPIPE", false},
+        {"software", false, nullptr, false},
+        {"software", true, nullptr, false},  // by name, whatever its flags
+        {"direct3d11", true, nullptr, true},
+        {"opengl", false, "Intel UHD 620", false},
+        {nullptr, true, nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name ? c.name : "(none)") + " / " + (c.gl ? c.gl : "(no GL)"));
+        EXPECT_EQ(RendererIsHardware(c.name, c.accelerated, c.gl), c.hardware);
+    }
+}
+
+TEST(WindowPresentPath, TheEnvironmentForcesEitherPathAndOtherwiseLeavesTheChoice) {
+    const std::pair<const char*, PresentWish> cases[] = {
+        {"renderer", PresentWish::Renderer}, {"RENDERER", PresentWish::Renderer}, {"cpu", PresentWish::Cpu},
+        {"Cpu", PresentWish::Cpu},           {"", PresentWish::Automatic},        {"gpu", PresentWish::Automatic},
+        {nullptr, PresentWish::Automatic},
+    };
+    for (const auto& [value, wish] : cases) EXPECT_EQ(ParsePresentWish(value), wish) << (value ? value : "(unset)");
+}
+
+TEST(WindowPresentPath, AGraphicsDeviceIsADrmCardOrRenderNode) {
+    struct Case {
+        const char* what;
+        std::vector<const char*> entries;
+        bool present;
+    };
+    const Case cases[] = {
+        {"a render node", {"by-path", "renderD128"}, true},
+        {"a card only", {"card0"}, true},
+        {"neither", {"by-path"}, false},
+        {"empty", {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempWorkFolder folder(false);
+        const std::string dri = folder.path() + "/dri";
+        ASSERT_EQ(mkdir(dri.c_str(), 0700), 0);
+        for (const char* e : c.entries) std::ofstream(dri + "/" + e).put('\n');
+        EXPECT_EQ(GraphicsDevicePresent(dri.c_str()), c.present);
+    }
+    TempWorkFolder folder(false);
+    EXPECT_FALSE(GraphicsDevicePresent((folder.path() + "/missing").c_str()));
 }

@@ -134,6 +134,24 @@ TEST(WindowNoDisplay, ExitsWithOneLineWhenThereIsNoScreen) {
 namespace {
 
 constexpr const char* kBackendCaption = "TORVEL backend check";
+constexpr const char* kPresentVariable = "TORVEL_PRESENT";
+
+// Black columns (or rows) of the picture: true when every pixel is black.
+bool Black(const std::vector<uint32_t>& p, int width, int x0, int y0, int x1, int y1) {
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            if (p[size_t(y) * size_t(width) + size_t(x)] != 0) return false;
+    return true;
+}
+
+// A picture whose every pixel differs from its neighbours.
+std::vector<uint32_t> TestPattern() {
+    std::vector<uint32_t> frame(size_t(kWidth) * kHeight);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            frame[size_t(y) * kWidth + size_t(x)] = uint32_t((x & 0xFF) << 16 | (y & 0xFF) << 8 | ((x ^ y) & 0xFF));
+    return frame;
+}
 
 class WindowBackend : public ::testing::Test {
 protected:
@@ -148,6 +166,10 @@ protected:
         hadDisplay_ = previous != nullptr;
         if (previous) previousDisplay_ = previous;
         setenv("DISPLAY", display_.c_str(), 1);
+        const char* previousPresent = getenv(kPresentVariable);
+        hadPresent_ = previousPresent != nullptr;
+        if (previousPresent) previousPresent_ = previousPresent;
+        present_ ? setenv(kPresentVariable, present_, 1) : unsetenv(kPresentVariable);
         backend_.reset(KitMakeSdlBackend());
         KitConfig config;
         config.caption = kBackendCaption;
@@ -164,6 +186,7 @@ protected:
     void TearDown() override {
         if (opened_) backend_->close();
         backend_.reset();
+        hadPresent_ ? setenv(kPresentVariable, previousPresent_.c_str(), 1) : unsetenv(kPresentVariable);
         if (hadDisplay_)
             setenv("DISPLAY", previousDisplay_.c_str(), 1);
         else
@@ -181,10 +204,14 @@ protected:
         });
     }
 
+    // TORVEL_PRESENT while the window opens (nullptr: unset, the automatic choice).
+    const char* present_ = nullptr;
     std::unique_ptr<PrivateXServer> server_;
     std::string display_;
     std::string previousDisplay_;
     bool hadDisplay_ = false;
+    std::string previousPresent_;
+    bool hadPresent_ = false;
     std::unique_ptr<KitBackend> backend_;
     bool opened_ = false;
     std::string id_;
@@ -235,16 +262,20 @@ TEST_F(WindowBackend, WheelNotchesAddUpWithUpPositive) {
 }
 
 TEST_F(WindowBackend, PresentShowsTheFramebufferExactly) {
-    std::vector<uint32_t> frame(size_t(kWidth) * kHeight);
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x)
-            frame[size_t(y) * kWidth + size_t(x)] = uint32_t((x & 0xFF) << 16 | (y & 0xFF) << 8 | ((x ^ y) & 0xFF));
+    const std::vector<uint32_t> frame = TestPattern();
     std::vector<uint32_t> shown;
     EXPECT_TRUE(PumpUntil([&] {
         EXPECT_EQ(backend_->present(frame.data(), kWidth, kHeight), 0);
         return WindowPixels(display_, std::stoul(id_), kWidth, kHeight, shown) && shown == frame;
     })) << "first pixels shown: " << std::hex << (shown.empty() ? 0u : shown[1]) << " "
         << (shown.size() > 701 ? shown[701] : 0u);
+}
+
+// Xvfb has no graphics hardware: on a machine without a GPU the renderer is
+// not even tried, and with one Xvfb's OpenGL is still Mesa's software
+// rasteriser, which calls itself accelerated and must not be taken for it.
+TEST_F(WindowBackend, TheAutomaticChoiceUnderXvfbIsTheCpuPath) {
+    EXPECT_STREQ(backend_->presentPath(), "cpu");
 }
 
 TEST_F(WindowBackend, TheWindowIsInactiveWhileAnotherHasTheFocus) {
@@ -270,6 +301,63 @@ TEST_F(WindowBackend, SyntheticTapsBetweenFramesReachTheNextFrameOnce) {
     EXPECT_EQ(backend_->pump(), 0);
     EXPECT_FALSE(backend_->keyDown(KEY_SPACE));
 }
+// ---- the same window forced onto SDL's renderer ----
+
+namespace {
+
+class WindowRenderer : public WindowBackend {
+protected:
+    WindowRenderer() { present_ = "renderer"; }
+
+    // Presents the picture until the window's top-left width x height
+    // satisfies the condition.
+    template <typename Condition>
+    bool ShowUntil(const std::vector<uint32_t>& frame, int width, int height, std::vector<uint32_t>& shown,
+                   Condition condition) {
+        return PumpUntil([&] {
+            EXPECT_EQ(backend_->present(frame.data(), kWidth, kHeight), 0);
+            return WindowPixels(display_, std::stoul(id_), width, height, shown) && condition();
+        });
+    }
+};
+
+}  // namespace
+
+TEST_F(WindowRenderer, ShowsTheFramebufferExactlyAtOneToOne) {
+    EXPECT_STREQ(backend_->presentPath(), "renderer");
+    const std::vector<uint32_t> frame = TestPattern();
+    std::vector<uint32_t> shown;
+    EXPECT_TRUE(ShowUntil(frame, kWidth, kHeight, shown, [&] { return shown == frame; }))
+        << "first pixels shown: " << std::hex << (shown.empty() ? 0u : shown[1]) << " "
+        << (shown.size() > 701 ? shown[701] : 0u);
+}
+
+TEST_F(WindowRenderer, AResizedWindowShowsThePictureScaledWithBars) {
+    const std::vector<uint32_t> frame = TestPattern();
+    std::vector<uint32_t> shown;
+    X("xdotool windowmove --sync " + id_ + " 0 0");
+    // 2x with 25-pixel bars above and below, every pixel a sharp 2 x 2 block.
+    constexpr int kW2 = 1400, kH2 = 1150, kBar = 25;
+    X("xdotool windowsize --sync " + id_ + " " + std::to_string(kW2) + " " + std::to_string(kH2));
+    EXPECT_TRUE(ShowUntil(frame, kW2, kH2, shown, [&] {
+        if (!Black(shown, kW2, 0, 0, kW2, kBar) || !Black(shown, kW2, 0, kH2 - kBar, kW2, kH2)) return false;
+        for (int y = 0; y < 2 * kHeight; ++y)
+            for (int x = 0; x < kW2; ++x)
+                if (shown[size_t(y + kBar) * kW2 + size_t(x)] != frame[size_t(y / 2) * kWidth + size_t(x / 2)])
+                    return false;
+        return true;
+    })) << "no sharp 2x picture between bars";
+
+    // A fractional size: the picture fills the height, bars left and right.
+    constexpr int kW = 1000, kH = 600;
+    const Letterbox box{118, 0, 764, 600, false};
+    X("xdotool windowsize --sync " + id_ + " " + std::to_string(kW) + " " + std::to_string(kH));
+    EXPECT_TRUE(ShowUntil(frame, kW, kH, shown, [&] {
+        return Black(shown, kW, 0, 0, box.x, kH) && Black(shown, kW, box.x + box.width, 0, kW, kH) &&
+               !Black(shown, kW, box.x, 0, box.x + box.width, kH);
+    })) << "no picture between side bars";
+}
+
 // ---- the game in a window of any size, fullscreen and paused ----
 
 namespace {
@@ -279,7 +367,9 @@ struct Geometry {
     bool operator==(const Geometry& o) const { return x == o.x && y == o.y && width == o.width && height == o.height; }
 };
 
-class WindowGame : public ::testing::Test {
+// Run on either present path: the automatic choice (the CPU scale under
+// Xvfb) and SDL's renderer, forced.
+class WindowGame : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
         for (const char* tool : {"Xvfb", "xdotool"})
@@ -291,7 +381,9 @@ protected:
         folder_ = std::make_unique<TempWorkFolder>();
         log_ = folder_->path() + "/torvel.log";
         game_ = std::make_unique<Child>(std::vector<std::string>{TORVEL_BINARY},
-                                        std::vector<EnvChange>{{"DISPLAY", display_.c_str()}}, log_);
+                                        std::vector<EnvChange>{{"DISPLAY", display_.c_str()},
+                                                               {kPresentVariable, GetParam()}},
+                                        log_);
         ASSERT_TRUE(WaitFor([&] {
             id_ = X("xdotool search --name TORVEL 2>/dev/null | head -n 1");
             return !id_.empty() || !game_->running();
@@ -351,17 +443,9 @@ protected:
     unsigned long window_ = 0;
 };
 
-// Black columns (or rows) of the picture: true when every pixel is black.
-bool Black(const std::vector<uint32_t>& p, int width, int x0, int y0, int x1, int y1) {
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x)
-            if (p[size_t(y) * size_t(width) + size_t(x)] != 0) return false;
-    return true;
-}
-
 }  // namespace
 
-TEST_F(WindowGame, AResizedWindowShowsThePictureScaledWithBars) {
+TEST_P(WindowGame, AResizedWindowShowsThePictureScaledWithBars) {
     // The X server reads back only what is on its screen.
     X("xdotool windowmove --sync " + id_ + " 0 0");
     // 2x high with room to spare: sharp 2x, bars above and below.
@@ -395,7 +479,7 @@ TEST_F(WindowGame, AResizedWindowShowsThePictureScaledWithBars) {
     })) << "no picture between side bars";
 }
 
-TEST_F(WindowGame, F11TogglesFullscreenAndBackToTheSameSizeAndPlace) {
+TEST_P(WindowGame, F11TogglesFullscreenAndBackToTheSameSizeAndPlace) {
     const Geometry before = Where();
     ASSERT_EQ(before.width, 700);
     Tap("F11");
@@ -411,7 +495,7 @@ TEST_F(WindowGame, F11TogglesFullscreenAndBackToTheSameSizeAndPlace) {
         << Where().x << "," << Where().y << " " << Where().width << "x" << Where().height;
 }
 
-TEST_F(WindowGame, EscapeShowsThePauseMenuOverTheHeldFrameAndResumes) {
+TEST_P(WindowGame, EscapeShowsThePauseMenuOverTheHeldFrameAndResumes) {
     // The menu panel's outline, drawn plain over the dimmed picture.
     constexpr uint32_t kPanelOutline = 0x8090B0;
     constexpr int kOutlineX = 80, kOutlineY = 200;
@@ -427,3 +511,8 @@ TEST_F(WindowGame, EscapeShowsThePauseMenuOverTheHeldFrameAndResumes) {
     Tap("Escape");
     EXPECT_TRUE(WaitFor([&] { return still(false); })) << "the game did not resume";
 }
+
+INSTANTIATE_TEST_SUITE_P(Present, WindowGame, ::testing::Values(nullptr, "renderer"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param ? info.param : "automatic");
+                         });
