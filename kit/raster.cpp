@@ -4,6 +4,7 @@
 // every run. Where a row runs four pixels at a time in SSE2, its scalar
 // tail computes exactly the same; the turned-image sampler is SSE2 only.
 #include "kit/raster.h"
+#include "kit/picture_bounds.h"
 
 #include "kit/bands.h"
 #include "kit/png_fast.h"
@@ -25,8 +26,6 @@ namespace {
 constexpr int kW = Framebuffer::kWidth;
 constexpr int kH = Framebuffer::kHeight;
 constexpr uint32_t kRgbMask = 0x00FFFFFF;
-// Pictures beyond this on a side are refused (a damaged or foreign file).
-constexpr int kMaxImageSide = 4096;
 constexpr int kBlendNone = 0, kBlendAlpha = 1, kBlendAdd = 2;
 // Below this scale an image covers less than a pixel per thousand texels:
 // nothing worth drawing, and the inverse mapping would overflow.
@@ -950,18 +949,13 @@ void PrepareImage(Image& img) {
 }
 
 bool LoadPngImage(const char* path, Image& out) {
-    int w, h, n;
-    // The size is checked from the header before any pixel memory is taken.
-    if (!stbi_info(path, &w, &h, &n)) return false;
-    if (w > kMaxImageSide || h > kMaxImageSide) {
-        fprintf(stderr, "torvel: %s is %d x %d pixels, more than the %d x %d a picture may have; not loaded\n", path,
-                w, h, kMaxImageSide, kMaxImageSide);
-        return false;
-    }
+    // The header is checked before any pixel memory is taken.
+    if (!PictureWithinBounds(path)) return false;
     if (DecodeSimplePng(path, out.width, out.height, out.pixels)) {
         PrepareImage(out);
         return true;
     }
+    int w, h, n;
     unsigned char* data = stbi_load(path, &w, &h, &n, 4);
     if (!data) return false;
     out.width = w;
