@@ -11,8 +11,11 @@ build ON
 
 build_sanitized
 sanitizer_env
-# Left out there: the asset generator (a build tool, not the game) and the
-# determinism replays, which play the same sessions as the golden replay.
-(cd build-asan && ctest --output-on-failure -j2 -E '^(AssetsGenerat|HeadlessDeterminism)')
+# Left out there: the asset generator (a build tool, not the game), the
+# determinism replays, which play the same sessions as the golden replay, and
+# the window on SDL's renderer, whose OpenGL driver SDL loads and unloads
+# again, so its leftovers cannot be told apart from the game's (the window on
+# the CPU present path runs).
+(cd build-asan && ctest --output-on-failure -j2 -E '^(AssetsGenerat|HeadlessDeterminism|WindowRenderer)|/renderer')
 tools/fuzz.sh --short
 tools/soak.sh 7200
