@@ -463,15 +463,17 @@ inline uint32_t Premultiply(uint32_t t) {
 // Where the texels of a transformed drawing come from: premultiplied, with
 // alpha 255 when the image is drawn without transparency.
 struct TexelSource {
-    const uint32_t* pixels;
+    const uint32_t* pixels;  // texel (0, 0)
     int width, height;
+    int stride;         // texels from one row to the next
+    int pad;            // clear texels around the image in memory (0 or 1)
     bool ready;         // pixels are premultiplied already
     uint32_t alphaOr;   // 0xFF000000 to ignore the image's alpha
 };
 
 inline uint32_t Texel(const TexelSource& src, int64_t i, int64_t j) {
     if (uint64_t(i) >= uint64_t(src.width) || uint64_t(j) >= uint64_t(src.height)) return 0;
-    const uint32_t t = src.pixels[size_t(j) * size_t(src.width) + size_t(i)] | src.alphaOr;
+    const uint32_t t = src.pixels[j * src.stride + i] | src.alphaOr;
     return src.ready ? t : Premultiply(t);
 }
 
@@ -483,9 +485,9 @@ __attribute__((always_inline)) inline __m128i Bilinear(const TexelSource& src, i
     const int fu = int(u >> 8) & 0xFF, fv = int(v >> 8) & 0xFF;
     uint32_t t00, t10, t01, t11;
     if (src.ready && i >= 0 && j >= 0 && i + 1 < src.width && j + 1 < src.height) {
-        const uint32_t* row = src.pixels + size_t(j) * size_t(src.width) + size_t(i);
+        const uint32_t* row = src.pixels + j * src.stride + i;
         t00 = row[0] | src.alphaOr, t10 = row[1] | src.alphaOr;
-        t01 = row[src.width] | src.alphaOr, t11 = row[src.width + 1] | src.alphaOr;
+        t01 = row[src.stride] | src.alphaOr, t11 = row[src.stride + 1] | src.alphaOr;
     } else {
         t00 = Texel(src, i, j), t10 = Texel(src, i + 1, j);
         t01 = Texel(src, i, j + 1), t11 = Texel(src, i + 1, j + 1);
@@ -503,6 +505,34 @@ __attribute__((always_inline)) inline __m128i Bilinear(const TexelSource& src, i
     across = _mm_unpacklo_epi32(across, across);
     const __m128i weighted = _mm_mullo_epi16(columns, across);
     return _mm_srli_epi16(_mm_add_epi16(weighted, _mm_srli_si128(weighted, 8)), 8);
+}
+
+// Two neighbouring bilinear samples whose four texels each lie in the
+// image or its clear ring (premultiplied ready): the same sums as Bilinear, written as
+// a * 256 + (b - a) * f, which 16-bit lanes hold exactly because the true
+// result stays within 0..65280. Zero when all eight texels are clear.
+__attribute__((always_inline)) inline __m128i BilinearInnerPair(const TexelSource& src, int64_t u, int64_t v,
+                                                                int64_t du, int64_t dv, __m128i alphaOr) {
+    const int64_t u1 = u + du, v1 = v + dv;
+    const uint32_t* a = src.pixels + (v >> kFixShift) * src.stride + (u >> kFixShift);
+    const uint32_t* b = src.pixels + (v1 >> kFixShift) * src.stride + (u1 >> kFixShift);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i topA = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(a));
+    const __m128i bottomA = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(a + src.stride));
+    const __m128i topB = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(b));
+    const __m128i bottomB = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(b + src.stride));
+    const __m128i any = _mm_or_si128(_mm_or_si128(topA, bottomA), _mm_or_si128(topB, bottomB));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(any, alphaOr), zero)) == 0xFFFF) return zero;
+    auto column = [&](__m128i top, __m128i bottom, int64_t vv) {
+        const __m128i t = _mm_unpacklo_epi8(_mm_or_si128(top, alphaOr), zero);
+        const __m128i d = _mm_sub_epi16(_mm_unpacklo_epi8(_mm_or_si128(bottom, alphaOr), zero), t);
+        const __m128i fv = _mm_set1_epi16(short((vv >> 8) & 0xFF));
+        return _mm_srli_epi16(_mm_add_epi16(_mm_slli_epi16(t, 8), _mm_mullo_epi16(d, fv)), 8);
+    };
+    const __m128i colA = column(topA, bottomA, v), colB = column(topB, bottomB, v1);
+    const __m128i left = _mm_unpacklo_epi64(colA, colB), right = _mm_unpackhi_epi64(colA, colB);
+    const __m128i fu = _mm_unpacklo_epi64(_mm_set1_epi16(short((u >> 8) & 0xFF)), _mm_set1_epi16(short((u1 >> 8) & 0xFF)));
+    return _mm_srli_epi16(_mm_add_epi16(_mm_slli_epi16(left, 8), _mm_mullo_epi16(_mm_sub_epi16(right, left), fu)), 8);
 }
 
 // Blends a premultiplied sample onto d; NONE behaves as alpha at full
@@ -593,15 +623,49 @@ void MappedRows(const void* job, int by0, int by1) {
         int64_t u = std::llround((rowU + m.dudx * k0) * kFixOne);
         int64_t v = std::llround((rowV + m.dvdx * k0) * kFixOne);
         uint32_t* d = fb.pixels + py * kW + bx0;
+        // [a, b): the columns whose four texels all lie in memory (the
+        // image and its clear ring), found exactly in fixed point (the set
+        // is one interval along the row) from an estimate in doubles.
+        int a = k0, b = k0;
+        if (src.ready) {
+            auto inside = [&](int k) {
+                const int64_t i = (u + (k - k0) * du) >> kFixShift, jj = (v + (k - k0) * dv) >> kFixShift;
+                return i >= -src.pad && jj >= -src.pad && i + 1 < src.width + src.pad && jj + 1 < src.height + src.pad;
+            };
+            double iLo = k0, iHi = k1;
+            if (!src.pad) {
+                LinearSpan(rowU, m.dudx, 0, w - 1, iLo, iHi);
+                LinearSpan(rowV, m.dvdx, 0, h - 1, iLo, iHi);
+            }
+            a = int(std::clamp(iLo, double(k0), double(k1)));
+            b = int(std::clamp(iHi, double(a), double(k1)));
+            while (a < b && !inside(a)) ++a;
+            while (b > a && !inside(b - 1)) --b;
+            if (a < b) {
+                while (a > k0 && inside(a - 1)) --a;
+                while (b < k1 && inside(b)) ++b;
+            } else {
+                a = b = k0;
+            }
+        }
         int k = k0;
-        for (; k + 2 <= k1; k += 2, u += 2 * du, v += 2 * dv) {
-            const __m128i s = _mm_unpacklo_epi64(Bilinear(src, u, v), Bilinear(src, u + du, v + dv));
+        auto edge = [&](int end) {
+            for (; k + 2 <= end; k += 2, u += 2 * du, v += 2 * dv) {
+                const __m128i s = _mm_unpacklo_epi64(Bilinear(src, u, v), Bilinear(src, u + du, v + dv));
+                if ((_mm_extract_epi16(s, 3) | _mm_extract_epi16(s, 7)) != 0) BlendSamplePair(d + k, s, ip);
+            }
+            for (; k < end; ++k, u += du, v += dv) {
+                const __m128i s = Bilinear(src, u, v);
+                if (_mm_extract_epi16(s, 3) != 0) d[k] = BlendSample(d[k], s, ip);
+            }
+        };
+        edge(a);
+        const __m128i alphaOr = _mm_set1_epi32(int(src.alphaOr));
+        for (; k + 2 <= b; k += 2, u += 2 * du, v += 2 * dv) {
+            const __m128i s = BilinearInnerPair(src, u, v, du, dv, alphaOr);
             if ((_mm_extract_epi16(s, 3) | _mm_extract_epi16(s, 7)) != 0) BlendSamplePair(d + k, s, ip);
         }
-        for (; k < k1; ++k, u += du, v += dv) {
-            const __m128i s = Bilinear(src, u, v);
-            if (_mm_extract_epi16(s, 3) != 0) d[k] = BlendSample(d[k], s, ip);
-        }
+        edge(k1);
     }
 }
 
@@ -802,9 +866,15 @@ void RasterImageTransformed(Framebuffer& fb, const Image& img, BlendState blend,
     const double ox = 0.5 - x, oy = 0.5 - y;
     m.u0 = cx - 0.5 + m.dudx * ox + m.dudy * oy;
     m.v0 = cy - 0.5 + m.dvdx * ox + m.dvdy * oy;
-    const bool ready = transparent && img.premultiplied.size() == img.pixels.size();
-    const TexelSource src{ready ? img.premultiplied.data() : img.pixels.data(), img.width, img.height,
-                          ready || !transparent, transparent ? 0u : 0xFF000000u};
+    const int padded = img.width + 2;
+    const bool ready = transparent && img.premultiplied.size() == size_t(padded) * size_t(img.height + 2);
+    const TexelSource src{ready ? img.premultiplied.data() + padded + 1 : img.pixels.data(),
+                          img.width,
+                          img.height,
+                          ready ? padded : img.width,
+                          ready ? 1 : 0,
+                          ready || !transparent,
+                          transparent ? 0u : 0xFF000000u};
     const MappedJob job{&fb, src, ip, m, bx0, bx1};
     RunBands(&job, MappedRows, by0, by1, bx1 - bx0);
 }
@@ -935,8 +1005,14 @@ void PrepareImage(Image& img) {
     img.rowRuns.clear();
     if (!ImageUsable(img)) return;
     if (img.pixels.size() <= kPremultiplyMaxTexels) {
-        img.premultiplied.resize(img.pixels.size());
-        for (size_t i = 0; i < img.pixels.size(); ++i) img.premultiplied[i] = Premultiply(img.pixels[i]);
+        // A clear texel all round, so samples across the edge need no
+        // bounds checks.
+        const size_t padded = size_t(img.width) + 2;
+        img.premultiplied.assign(padded * (size_t(img.height) + 2), 0);
+        for (int y = 0; y < img.height; ++y)
+            for (int x = 0; x < img.width; ++x)
+                img.premultiplied[(size_t(y) + 1) * padded + size_t(x) + 1] =
+                    Premultiply(img.pixels[size_t(y) * img.width + x]);
     }
     img.rowRuns.reserve(size_t(img.height) + 1);
     for (int y = 0; y < img.height; ++y) {

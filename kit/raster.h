@@ -11,8 +11,9 @@ struct Image {
     int height = 0;
     std::vector<uint32_t> pixels;
     // The pixels with their colour multiplied by their alpha, for turned
-    // and scaled drawing (made by PrepareImage; without it, that drawing
-    // works them out per pixel, to the same result).
+    // and scaled drawing, with a clear texel all round: (width + 2) x
+    // (height + 2) (made by PrepareImage; without it, that drawing works
+    // them out per pixel, to the same result).
     std::vector<uint32_t> premultiplied;
     // Each row as runs of one kind of alpha (made by PrepareImage), so a
     // blit skips transparent stretches and copies or adds opaque ones

@@ -7,7 +7,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     WriteFuzzFile("picture.png", data, size);
     Image image;
     if (LoadPngImage("picture.png", image) &&
-        (image.pixels.size() != size_t(image.width) * image.height || image.premultiplied.size() != image.pixels.size()))
+        (image.pixels.size() != size_t(image.width) * image.height || image.premultiplied.size() != size_t(image.width + 2) * (image.height + 2)))
         __builtin_trap();
     return 0;
 }
