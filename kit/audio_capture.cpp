@@ -10,8 +10,6 @@ namespace {
 constexpr int kBytesPerSample = 2;
 constexpr int kBlockAlign = AudioCapture::kChannels * kBytesPerSample;
 constexpr long kHeaderBytes = 44;
-constexpr long kRiffSizeOffset = 4;
-constexpr long kDataSizeOffset = 40;
 // A WAV's sizes are 32-bit: about 6 hours of 48 kHz stereo.
 constexpr uint64_t kMaxDataBytes = 0xFFFFFFFFull - (kHeaderBytes - 8);
 
