@@ -275,7 +275,7 @@ __attribute__((target("avx2"))) void BlendImageRowAvx2(uint32_t* d, const uint32
         }
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_and_si256(out, mask));
     }
-    BlendImageRowSse2<kMode, kUseAlpha>(d + i, s + i, n - i, ip);
+    if (i < n) BlendImageRowSse2<kMode, kUseAlpha>(d + i, s + i, n - i, ip);
 }
 
 bool g_wideAllowed = true;
@@ -303,26 +303,32 @@ __attribute__((target("avx2"))) int AddOpaqueAvx2(uint32_t* d, const uint32_t* s
     return i;
 }
 
-template <int kMode, bool kUseAlpha>
-void BlendImageRowAs(uint32_t* d, const uint32_t* s, int n, const ImagePaint& ip) {
-    if (n >= 8 && HasAvx2()) BlendImageRowAvx2<kMode, kUseAlpha>(d, s, n, ip);
-    else BlendImageRowSse2<kMode, kUseAlpha>(d, s, n, ip);
+// A row blend for one paint, chosen once per drawing: images with many
+// short alpha runs would otherwise pay the choice on every run.
+using ImageRowBlend = void (*)(uint32_t* d, const uint32_t* s, int n, const ImagePaint& ip);
+
+void CopyImageRow(uint32_t* d, const uint32_t* s, int n, const ImagePaint&) {
+    for (int i = 0; i < n; ++i) d[i] = s[i] & kRgbMask;
 }
 
-void BlendImageRow(uint32_t* d, const uint32_t* s, int n, const ImagePaint& ip) {
-    if (ip.mode == kBlendNone && !ip.useAlpha) {
-        for (int i = 0; i < n; ++i) d[i] = s[i] & kRgbMask;
-        return;
-    }
-    if (ip.useAlpha) {
-        if (ip.mode == kBlendAdd) BlendImageRowAs<kBlendAdd, true>(d, s, n, ip);
-        else if (ip.mode == kBlendAlpha) BlendImageRowAs<kBlendAlpha, true>(d, s, n, ip);
-        else BlendImageRowAs<kBlendNone, true>(d, s, n, ip);
-    } else {
-        if (ip.mode == kBlendAdd) BlendImageRowAs<kBlendAdd, false>(d, s, n, ip);
-        else BlendImageRowAs<kBlendAlpha, false>(d, s, n, ip);
-    }
+// The wide loop hands rows shorter than its step to the narrow one whole.
+template <int kMode, bool kUseAlpha>
+ImageRowBlend ImageRowAs() {
+    return HasAvx2() ? BlendImageRowAvx2<kMode, kUseAlpha> : BlendImageRowSse2<kMode, kUseAlpha>;
 }
+
+ImageRowBlend PickImageRow(const ImagePaint& ip) {
+    if (ip.mode == kBlendNone && !ip.useAlpha) return CopyImageRow;
+    if (ip.useAlpha) {
+        if (ip.mode == kBlendAdd) return ImageRowAs<kBlendAdd, true>();
+        if (ip.mode == kBlendAlpha) return ImageRowAs<kBlendAlpha, true>();
+        return ImageRowAs<kBlendNone, true>();
+    }
+    if (ip.mode == kBlendAdd) return ImageRowAs<kBlendAdd, false>();
+    return ImageRowAs<kBlendAlpha, false>();
+}
+
+void BlendImageRow(uint32_t* d, const uint32_t* s, int n, const ImagePaint& ip) { PickImageRow(ip)(d, s, n, ip); }
 
 // Pixels whose alpha is 255: the blend weight is the parameter alone, so
 // none and full alpha copy, and a full add is a saturating byte add.
@@ -367,7 +373,7 @@ void BlendOpaqueRow(uint32_t* d, const uint32_t* s, int n, const ImagePaint& ip)
 // the row's alpha runs: transparent ones leave the framebuffer as it is,
 // exactly what blending them would give.
 void BlendRunsRow(uint32_t* d, const uint32_t* s, const uint32_t* run, const uint32_t* runEnd, int c0, int c1,
-                  const ImagePaint& ip) {
+                  const ImagePaint& ip, ImageRowBlend mixed) {
     int start = 0, done = c0;
     for (; run < runEnd && start < c1; ++run) {
         const int end = int(*run >> kRunKindBits), kind = int(*run & ((1u << kRunKindBits) - 1));
@@ -381,7 +387,7 @@ void BlendRunsRow(uint32_t* d, const uint32_t* s, const uint32_t* run, const uin
             // A mixed run is rounded up to whole steps of the wide loop: the
             // columns it takes in are blended exactly once all the same.
             b = std::min(c1, a + ((b - a + kMixedStep - 1) & -kMixedStep));
-            BlendImageRow(d + (a - c0), s + a, b - a, ip);
+            mixed(d + (a - c0), s + a, b - a, ip);
         }
         done = b;
     }
@@ -416,6 +422,7 @@ void BlitRows(const void* job, int y0, int y1) {
     if (!j.flip && (!ip.useAlpha || img.rowRuns.size() == size_t(img.height) + 1)) {
         // Without alpha every pixel counts as opaque.
         const int c0 = int(x0 - x), c1 = c0 + n;
+        const ImageRowBlend mixed = PickImageRow(ip);
         for (int64_t row = y0; row < y1; ++row) {
             const uint32_t* s = img.pixels.data() + (row - y) * img.width;
             uint32_t* d = fb.pixels + row * kW + x0;
@@ -425,7 +432,7 @@ void BlitRows(const void* job, int y0, int y1) {
             }
             const uint32_t* runs = img.alphaRuns.data();
             BlendRunsRow(d, s, runs + img.rowRuns[size_t(row - y)], runs + img.rowRuns[size_t(row - y) + 1], c0, c1,
-                         ip);
+                         ip, mixed);
         }
         return;
     }
