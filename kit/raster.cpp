@@ -666,13 +666,19 @@ void MappedRows(const void* job, int by0, int by1) {
                 if (_mm_extract_epi16(s, 3) != 0) d[k] = BlendSample(d[k], s, ip);
             }
         };
-        edge(a);
+        if (src.pad) {
+            // Outside [a, b) a sample's texels all lie beyond the image:
+            // clear, so nothing to draw there.
+            u += (a - k0) * du, v += (a - k0) * dv, k = a;
+        } else {
+            edge(a);
+        }
         const __m128i alphaOr = _mm_set1_epi32(int(src.alphaOr));
         for (; k + 2 <= b; k += 2, u += 2 * du, v += 2 * dv) {
             const __m128i s = BilinearInnerPair(src, u, v, du, dv, alphaOr);
             if ((_mm_extract_epi16(s, 3) | _mm_extract_epi16(s, 7)) != 0) BlendSamplePair(d + k, s, ip);
         }
-        edge(k1);
+        edge(src.pad ? b : k1);
     }
 }
 
