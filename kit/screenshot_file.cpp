@@ -80,12 +80,14 @@ struct Writer {
 };
 
 Writer& TheWriter() {
-    static Writer* writer = new Writer();  // lives to the end of the process
+    // Default-initialised on purpose: the picture buffer's pages are touched
+    // only by the first screenshot, not paid for in memory by every start.
+    static Writer* writer = new Writer;  // lives to the end of the process
     return *writer;
 }
 
 Arena& TheArena() {
-    static Arena* arena = new Arena();
+    static Arena* arena = new Arena;  // as above: untouched until a PNG is written
     return *arena;
 }
 
