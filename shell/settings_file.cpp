@@ -6,11 +6,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
 
+#include "kit/atomic_file.h"
 #include "shell/home_folder.h"
 
 namespace {
@@ -24,6 +26,7 @@ constexpr int kVolumeStep = 10;
 constexpr int kMaxVolume = 100;
 constexpr int kMaxWindowScale = 4;
 constexpr mode_t kFolderMode = 0700;
+constexpr mode_t kFileMode = 0600;
 
 // What went wrong while reading: the first problem is told, the rest counted.
 struct Notes {
@@ -137,18 +140,6 @@ char* ReadLine(char* str, int num, void* stream) {
     return str;
 }
 
-bool WriteAll(int fd, const std::string& text) {
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n == 0) errno = EIO;
-        if (n <= 0) return false;
-        done += size_t(n);
-    }
-    return true;
-}
-
 // mkdir -p, each new folder private to the user as config folders are.
 bool MakeFolders(const std::string& folder) {
     if (folder.empty()) return true;
@@ -165,14 +156,6 @@ std::string FolderOf(const std::string& path) {
     const size_t slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// The rename is only lasting once the folder that holds it is on disk.
-bool SyncFolder(const std::string& folder) {
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool ok = fsync(fd) == 0;
-    return close(fd) == 0 && ok;
 }
 
 }  // namespace
@@ -270,23 +253,18 @@ bool SaveSettingsFile(const std::string& path, const PlayerSettings& settings, s
         note = "cannot make the folder " + folder + ": " + std::strerror(errno);
         return false;
     }
-    std::string temp = path + ".XXXXXX";
-    const int fd = mkostemp(&temp[0], O_CLOEXEC);
-    if (fd < 0) {
-        note = "cannot save " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    int error = 0;
-    if (!WriteAll(fd, FormatSettings(settings)) || fsync(fd) != 0) error = errno;
-    if (close(fd) != 0 && error == 0) error = errno;
-    if (error == 0 && rename(temp.c_str(), path.c_str()) != 0) error = errno;
-    if (error != 0) {
-        unlink(temp.c_str());
+    char temp[PATH_MAX];
+    const std::string text = FormatSettings(settings);
+    const int fd = AtomicFileBegin(path.c_str(), kFileMode, temp, sizeof temp);
+    if (fd < 0 || !WriteWhole(fd, text.data(), text.size())) {
+        const int error = errno;
+        if (fd >= 0) AtomicFileDiscard(fd, temp);
         note = "cannot save " + path + ": " + std::strerror(error);
         return false;
     }
-    // The new file is in place; a failed folder sync only risks this save
-    // on a power cut, so it is told but not a failure.
-    if (!SyncFolder(folder)) note = "saved " + path + " but could not sync its folder: " + std::strerror(errno);
+    if (!AtomicFileCommit(fd, temp, path.c_str())) {
+        note = "cannot save " + path + ": " + std::strerror(errno);
+        return false;
+    }
     return true;
 }
