@@ -1,0 +1,99 @@
+// The title frame's parts with cold caches, as the window game meets them:
+// between two frames it sleeps while the X server and everyone else evict
+// its caches, so the same drawing costs several times what a hot loop
+// shows. Each frame here walks a buffer bigger than the caches first, then
+// times the clear, the two visible copies of the scrolling backdrop, the
+// title picture and the copy into a window-surface-sized buffer, each on
+// its own (thread CPU; one thread, no band helper). The hot figures are
+// printed beside them.
+// Usage (from a folder with the game's data/): torvel_bench_title_frame [frames]
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "bench/bench_table.h"
+#include "kit/present_copy.h"
+#include "kit/raster.h"
+
+namespace {
+
+constexpr int kW = Framebuffer::kWidth, kH = Framebuffer::kHeight;
+constexpr int kDefaultFrames = 300;
+// Bigger than the second-level cache of any machine this runs on.
+constexpr size_t kEvictBytes = size_t(64) << 20;
+constexpr int kBackdropParam = 50;
+constexpr int kTitleParam = 240;
+constexpr int kScrollStep = 20;
+constexpr double kFrameGoalMs = 0.6;  // the title's 4 % of a core at 60 Hz, less the rest of a frame
+
+enum Part { kClear, kBackdrop, kTitle, kPresent, kParts };
+constexpr const char* kPartNames[kParts] = {"clear", "backdrop, two visible copies", "title picture",
+                                            "copy into the window surface"};
+
+std::vector<uint8_t> g_evict(kEvictBytes);
+
+void EvictCaches() {
+    for (size_t i = 0; i < g_evict.size(); i += 64) g_evict[i] = uint8_t(g_evict[i] + 1);
+}
+
+struct Timings {
+    std::vector<double> part[kParts];
+};
+
+void Frame(Framebuffer& fb, const Image& backdrop, const Image& title, uint32_t* surface, int scroll, Timings& t) {
+    double start = CpuMillis();
+    RasterClear(fb);
+    double now = CpuMillis();
+    t.part[kClear].push_back(now - start);
+    start = now;
+    RasterImage(fb, backdrop, BlendState{2, kBackdropParam}, 0, scroll, true);
+    RasterImage(fb, backdrop, BlendState{2, kBackdropParam}, 0, scroll - kH - 1, true);
+    now = CpuMillis();
+    t.part[kBackdrop].push_back(now - start);
+    start = now;
+    RasterImageTransformed(fb, title, BlendState{2, kTitleParam}, kW / 2, kH / 2, title.width / 2.0,
+                           title.height / 2.0, 1, 1, 0, true, false);
+    now = CpuMillis();
+    t.part[kTitle].push_back(now - start);
+    start = now;
+    CopyPictureRows(surface, kW * int(sizeof(uint32_t)), fb.pixels, kW, kH);
+    now = CpuMillis();
+    t.part[kPresent].push_back(now - start);
+}
+
+void Report(const char* heading, const Timings& t, bool withGoal) {
+    std::printf("%s, median of %zu frames\n", heading, t.part[0].size());
+    double total = 0;
+    for (int p = 0; p < kParts; ++p) {
+        const double ms = Quantile(t.part[p], 0.5);
+        total += ms;
+        BenchInfo(kPartNames[p], ms, "ms");
+    }
+    if (withGoal) BenchRow("the four together", total, "ms", kFrameGoalMs, Goal::AtMost);
+    else BenchInfo("the four together", total, "ms");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultFrames;
+    Image backdrop, title;
+    if (!LoadPngImage("data/image/rloop.png", backdrop) || !LoadPngImage("data/title/title.png", title)) {
+        std::fprintf(stderr, "torvel_bench_title_frame: run it where data/ is\n");
+        return 1;
+    }
+    auto fb = std::make_unique<Framebuffer>();
+    std::vector<uint32_t> surface(size_t(kW) * kH);
+    Timings cold, hot;
+    for (int i = 0; i < frames; ++i) {
+        EvictCaches();
+        Frame(*fb, backdrop, title, surface.data(), (i * kScrollStep) % kH, cold);
+    }
+    for (int i = 0; i < frames; ++i) Frame(*fb, backdrop, title, surface.data(), (i * kScrollStep) % kH, hot);
+    std::printf("title frame parts (thread CPU)\n");
+    Report("cold caches", cold, true);
+    Report("hot caches", hot, false);
+    return 0;
+}
