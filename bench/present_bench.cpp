@@ -226,11 +226,12 @@ double BackendPresent(const char* wish, int scale, const std::vector<uint32_t>& 
     return Quantile(t, 0.5);
 }
 
-// The SDL window backend, with keys from a script (by frame) instead of the
-// keyboard, timing its presents.
+// The SDL window backend, with keys pressed by the measuring loop (as the
+// screens settle, not at fixed frames) instead of the keyboard, timing its
+// presents.
 class ScriptedWindow : public KitBackend {
 public:
-    ScriptedWindow(KitBackend* inner, const KeyScript& script) : inner_(inner), script_(script) {}
+    explicit ScriptedWindow(KitBackend* inner) : inner_(inner) {}
     bool open(const KitConfig& c, std::string& e) override { return inner_->open(c, e); }
     void close() override { inner_->close(); }
     int present(const uint32_t* p, int w, int h) override {
@@ -243,10 +244,12 @@ public:
     }
     int pump() override { return inner_->pump(); }
     bool keyDown(int code) override {
-        for (const KeySpan& k : script_.spans)
+        for (const KeySpan& k : keys_)
             if (k.code == code && k.first <= frame_ && frame_ <= k.last) return true;
         return false;
     }
+    // Holds the key down from `after` frames from now for `frames` frames.
+    void press(int code, long after, long frames) { keys_.push_back({frame_ + after, frame_ + after + frames - 1, code}); }
     double takeWheel() override { return 0; }
     int64_t nowMicros() override { return inner_->nowMicros(); }
     void sleepMicros(int64_t us) override { inner_->sleepMicros(us); }
@@ -263,7 +266,7 @@ public:
 
 private:
     KitBackend* inner_;
-    KeyScript script_;
+    std::vector<KeySpan> keys_;
 };
 
 struct ScreenWindow {
@@ -271,6 +274,29 @@ struct ScreenWindow {
     int scene;
     double cpuGoal;  // % of one core
 };
+
+// Frames a screen is left to fade in before its window starts.
+constexpr int kSettleFrames = 60;
+// Frames without a screen change after which the run is given up.
+constexpr long kStuckFrames = 4 * kFramesPerWindow;
+
+// The keys that leave screen i once it is measured: RETURN from the title
+// to the mode select, SPACE to the graph, BACK to the mode select and
+// there DIF up to Lv.10 and RETURN into the heaviest flight.
+void LeaveScreen(ScriptedWindow& window, int i) {
+    switch (i) {
+        case 0: window.press(KEY_RETURN, 1, 1); break;
+        case 1: window.press(KEY_SPACE, 1, 1); break;
+        case 2: {
+            window.press(KEY_BACK, 1, 2);
+            long f = 20;
+            for (int k = 0; k < 11; ++k, f += 2) window.press(KEY_DOWN, f, 1);
+            window.press(KEY_RETURN, f + 10, 1);
+            break;
+        }
+        default: break;
+    }
+}
 
 Game g_game;
 
@@ -305,21 +331,8 @@ int main() {
     // Video stays up: the game's backend takes its own reference to it.
 
     // ---- the game in the window, 10 s per screen ----
-    // Title, then RETURN to the mode select, SPACE to the graph, BACK to the
-    // mode select, DIF up to Lv.10 and RETURN into the heaviest flight.
-    KeyScript script;
-    long f = kFramesPerWindow;
-    script.spans.push_back({f, f, KEY_RETURN});
-    f += kFramesPerWindow;
-    script.spans.push_back({f, f, KEY_SPACE});
-    f += kFramesPerWindow;
-    script.spans.push_back({f, f + 1, KEY_BACK});
-    f += 20;
-    for (int i = 0; i < 11; ++i, f += 2) script.spans.push_back({f, f, KEY_DOWN});
-    f += 10;
-    script.spans.push_back({f, f, KEY_RETURN});
     std::unique_ptr<KitBackend> sdl(KitMakeSdlBackend());
-    ScriptedWindow window(sdl.get(), script);
+    ScriptedWindow window(sdl.get());
     KitUseBackend(&window);
     StartUp(g_game);
     if (KitStartError()[0]) {
@@ -331,44 +344,50 @@ int main() {
                                     {"mode select", SceneModeSelect, 4},
                                     {"graph", SceneDistanceGraph, 4},
                                     {"flight, DIF Lv.10", SceneFlight, 15}};
+    constexpr int kScreens = int(sizeof screens / sizeof screens[0]);
     struct Measured {
         double cpu = 0, median = 0, p99 = 0, drawMedian = 0, drawP99 = 0;
         int frames = 0;
-    } measured[4];
-    int current = -1;
+    } measured[kScreens];
+    // Screen `next` is measured once it is shown and has settled: each for
+    // a full window of frames, then the keys that lead to the next one.
+    int next = 0;
+    long settled = -1, lastChange = 0;
+    bool started = false;
     double windowStartWall = 0, windowStartCpu = 0, lastPresent = 0;
     std::vector<double> intervals, draws;
-    auto finish = [&](int i) {
-        Measured& m = measured[i];
+    while (next < kScreens) {
+        if (!RunFrame(g_game)) break;
+        const double end = NowMs();
+        if (g_game.shell.Scene != screens[next].scene) {
+            settled = -1;
+            if (window.frame_ - lastChange > kStuckFrames) break;
+            continue;
+        }
+        if (settled < 0) settled = window.frame_ + kSettleFrames, lastChange = window.frame_, started = false;
+        if (window.frame_ < settled) continue;
+        if (!started) {
+            started = true;
+            intervals.clear(), draws.clear();
+            windowStartWall = NowMs(), windowStartCpu = CpuMs();
+            lastPresent = window.presentEnd_;
+            continue;
+        }
+        intervals.push_back(window.presentEnd_ - lastPresent);
+        lastPresent = window.presentEnd_;
+        draws.push_back(end - window.presentEnd_);
+        if (int(intervals.size()) < kFramesPerWindow) continue;
+        Measured& m = measured[next];
         m.cpu = 100.0 * (CpuMs() - windowStartCpu) / (NowMs() - windowStartWall);
         m.median = Quantile(intervals, 0.5);
         m.p99 = Quantile(intervals, 0.99);
         m.drawP99 = Quantile(draws, 0.99);
         m.drawMedian = Quantile(draws, 0.5);
         m.frames = int(intervals.size());
-    };
-    const long lastFrame = f + kFramesPerWindow + 60;
-    while (window.frame_ < lastFrame) {
-        if (!RunFrame(g_game)) break;
-        const double end = NowMs();
-        int screen = -1;
-        for (int i = 0; i < 4; ++i)
-            if (screens[i].scene == g_game.shell.Scene) screen = i;
-        if (screen != current) {
-            if (current >= 0) finish(current);
-            current = screen;
-            intervals.clear(), draws.clear();
-            windowStartWall = NowMs(), windowStartCpu = CpuMs();
-            lastPresent = window.presentEnd_;
-            continue;
-        }
-        // Settled screens only: the first frames after a change load and fade.
-        intervals.push_back(window.presentEnd_ - lastPresent);
-        lastPresent = window.presentEnd_;
-        draws.push_back(end - window.presentEnd_);
-        if (current == 3 && int(intervals.size()) >= kFramesPerWindow) break;
+        LeaveScreen(window, next);
+        ++next, settled = -1, lastChange = window.frame_;
     }
-    if (current >= 0) finish(current);
+    if (next < kScreens) std::fprintf(stderr, "torvel_bench_present: the %s screen never came\n", screens[next].name);
     KitEnd();
     KitUseBackend(nullptr);
 
@@ -396,7 +415,7 @@ int main() {
             Row(what, backendMs[p][k], k == 0 ? 0 : heaviest, "ms");
         }
     std::printf("\nin the window, %.0f s per screen (present path: %s)\n", kWindowSeconds, gamePath.c_str());
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < kScreens; ++i) {
         const Measured& m = measured[i];
         char what[64];
         std::snprintf(what, sizeof what, "%s: CPU of one core (%d frames)", screens[i].name, m.frames);
@@ -406,5 +425,5 @@ int main() {
         std::snprintf(what, sizeof what, "%s: frame interval p99", screens[i].name);
         Row(what, m.p99, 17.5, "ms");
     }
-    return 0;
+    return next < kScreens ? 1 : 0;
 }

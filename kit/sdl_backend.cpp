@@ -24,6 +24,7 @@
 #include "kit/letterbox.h"
 #include "kit/mixer.h"
 #include "kit/player_settings.h"
+#include "kit/present_copy.h"
 #include "kit/present_path.h"
 #include "kit/sdl_input.h"
 
@@ -31,11 +32,10 @@ namespace {
 
 constexpr int64_t kNanosPerSecond = 1000000000;
 constexpr int64_t kNanosPerMicro = 1000;
-// The frame wait sleeps once, to an absolute time this long before the
-// deadline (with the timer slack cut to kTimerSlackNanos a wake-up comes
-// late by some tens of microseconds on a quiet machine), then spins the
-// rest: about 1 % of a core at 60 Hz.
-constexpr int64_t kSpinNanos = 150000;
+// The frame wait sleeps once, to the deadline itself: with the timer slack
+// cut to kTimerSlackNanos a wake-up comes late by some tens of
+// microseconds, well inside the interval's tolerance, and a spin to make
+// up for it would cost about 1 % of a core at 60 Hz.
 constexpr unsigned long kTimerSlackNanos = 1000;
 // More frames late than this and the pacing starts afresh instead of
 // rushing frames out to catch up.
@@ -401,9 +401,7 @@ private:
         if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return -1;
         const bool direct = surface->format->format == kFramebufferFormat;
         if (direct && surface->w == width && surface->h == height) {
-            for (int y = 0; y < height; ++y)
-                memcpy(static_cast<uint8_t*>(surface->pixels) + size_t(y) * size_t(surface->pitch),
-                       pixels + size_t(y) * size_t(width), size_t(width) * sizeof(uint32_t));
+            CopyPictureRows(surface->pixels, surface->pitch, pixels, width, height);
         } else {
             box_ = FitPicture(surface->w, surface->h, width, height, wholeNumber_);
             if (direct) {
@@ -487,9 +485,7 @@ private:
             nextFrame_ = now + period_;
             return;
         }
-        if (nextFrame_ - now > kSpinNanos) SleepUntilNanos(nextFrame_ - kSpinNanos);
-        while (MonotonicNanos() < nextFrame_) {
-        }
+        SleepUntilNanos(nextFrame_);
         nextFrame_ += period_;
     }
 
