@@ -248,33 +248,38 @@ __attribute__((target("avx2"))) inline __m256i WeightHalfAvx2(__m256i s16, __m25
     return a;
 }
 
+// Eight pixels of the wide loop, for callers that keep p16 (the parameter
+// in every 16-bit lane) in a register across many short spans.
 template <int kMode, bool kUseAlpha>
-__attribute__((target("avx2"))) void BlendImageRowAvx2(uint32_t* d, const uint32_t* s, int n, const ImagePaint& ip) {
+__attribute__((target("avx2"), always_inline)) inline void BlendStepAvx2(uint32_t* d, const uint32_t* s, __m256i p16) {
     const __m256i zero = _mm256_setzero_si256();
-    const __m256i p16 = _mm256_set1_epi16(short(ip.p));
     const __m256i full = _mm256_set1_epi16(255);
     const __m256i mask = _mm256_set1_epi32(int(kRgbMask));
-    int i = 0;
-    for (; i + 8 <= n; i += 8) {
-        const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
-        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
-        const __m256i sLo = _mm256_unpacklo_epi8(sv, zero), sHi = _mm256_unpackhi_epi8(sv, zero);
-        const __m256i aLo = WeightHalfAvx2<kMode, kUseAlpha>(sLo, p16, full);
-        const __m256i aHi = WeightHalfAvx2<kMode, kUseAlpha>(sHi, p16, full);
-        __m256i out;
-        if (kMode == kBlendAdd) {
-            const __m256i add =
-                _mm256_packus_epi16(Div255x16(_mm256_mullo_epi16(sLo, aLo)), Div255x16(_mm256_mullo_epi16(sHi, aHi)));
-            out = _mm256_adds_epu8(dv, add);
-        } else {
-            const __m256i lo = Div255x16(_mm256_add_epi16(
-                _mm256_mullo_epi16(sLo, aLo), _mm256_mullo_epi16(_mm256_unpacklo_epi8(dv, zero), _mm256_sub_epi16(full, aLo))));
-            const __m256i hi = Div255x16(_mm256_add_epi16(
-                _mm256_mullo_epi16(sHi, aHi), _mm256_mullo_epi16(_mm256_unpackhi_epi8(dv, zero), _mm256_sub_epi16(full, aHi))));
-            out = _mm256_packus_epi16(lo, hi);
-        }
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_and_si256(out, mask));
+    const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
+    const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d));
+    const __m256i sLo = _mm256_unpacklo_epi8(sv, zero), sHi = _mm256_unpackhi_epi8(sv, zero);
+    const __m256i aLo = WeightHalfAvx2<kMode, kUseAlpha>(sLo, p16, full);
+    const __m256i aHi = WeightHalfAvx2<kMode, kUseAlpha>(sHi, p16, full);
+    __m256i out;
+    if (kMode == kBlendAdd) {
+        const __m256i add =
+            _mm256_packus_epi16(Div255x16(_mm256_mullo_epi16(sLo, aLo)), Div255x16(_mm256_mullo_epi16(sHi, aHi)));
+        out = _mm256_adds_epu8(dv, add);
+    } else {
+        const __m256i lo = Div255x16(_mm256_add_epi16(
+            _mm256_mullo_epi16(sLo, aLo), _mm256_mullo_epi16(_mm256_unpacklo_epi8(dv, zero), _mm256_sub_epi16(full, aLo))));
+        const __m256i hi = Div255x16(_mm256_add_epi16(
+            _mm256_mullo_epi16(sHi, aHi), _mm256_mullo_epi16(_mm256_unpackhi_epi8(dv, zero), _mm256_sub_epi16(full, aHi))));
+        out = _mm256_packus_epi16(lo, hi);
     }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), _mm256_and_si256(out, mask));
+}
+
+template <int kMode, bool kUseAlpha>
+__attribute__((target("avx2"))) void BlendImageRowAvx2(uint32_t* d, const uint32_t* s, int n, const ImagePaint& ip) {
+    const __m256i p16 = _mm256_set1_epi16(short(ip.p));
+    int i = 0;
+    for (; i + 8 <= n; i += 8) BlendStepAvx2<kMode, kUseAlpha>(d + i, s + i, p16);
     if (i < n) BlendImageRowSse2<kMode, kUseAlpha>(d + i, s + i, n - i, ip);
 }
 
@@ -369,28 +374,89 @@ void BlendOpaqueRow(uint32_t* d, const uint32_t* s, int n, const ImagePaint& ip)
     for (; i < n; ++i) d[i] = BlendImagePixel(d[i], s[i], ip);
 }
 
-// Columns [c0, c1) of one image row s onto d (where column c0 lands) by
-// the row's alpha runs: transparent ones leave the framebuffer as it is,
-// exactly what blending them would give.
-void BlendRunsRow(uint32_t* d, const uint32_t* s, const uint32_t* run, const uint32_t* runEnd, int c0, int c1,
-                  const ImagePaint& ip, ImageRowBlend mixed) {
+// Columns [c0, c1) of one image row onto d (where column c0 lands) by the
+// row's alpha runs: transparent ones leave the framebuffer as it is,
+// exactly what blending them would give. s is the row's pixels, or with
+// packed its first stretch (see Image::packed), each stretch following the
+// last one's pixels and carried columns. mixed blends a mixed span.
+template <class Mixed>
+__attribute__((always_inline)) inline void WalkRuns(uint32_t* d, const uint32_t* s, bool packed, int width,
+                                                    const uint32_t* run, const uint32_t* runEnd, int c0, int c1,
+                                                    const ImagePaint& ip, const Mixed& mixed) {
     int start = 0, done = c0;
+    int stretch = 0;  // the column s holds first
+    bool inStretch = false;
     for (; run < runEnd && start < c1; ++run) {
         const int end = int(*run >> kRunKindBits), kind = int(*run & ((1u << kRunKindBits) - 1));
+        if (kind == int(kRunClear)) {
+            if (packed && inStretch) s += std::min(start + kMixedStep - 1, width) - stretch, inStretch = false;
+            start = end;
+            continue;
+        }
+        if (packed && !inStretch) stretch = start, inStretch = true;
         const int a = std::max(start, done);
         int b = std::min(end, c1);
         start = end;
-        if (a >= b || kind == int(kRunClear)) continue;
+        if (a >= b) continue;
         if (kind == int(kRunOpaque)) {
-            BlendOpaqueRow(d + (a - c0), s + a, b - a, ip);
+            BlendOpaqueRow(d + (a - c0), s + (a - stretch), b - a, ip);
         } else {
             // A mixed run is rounded up to whole steps of the wide loop: the
             // columns it takes in are blended exactly once all the same.
             b = std::min(c1, a + ((b - a + kMixedStep - 1) & -kMixedStep));
-            mixed(d + (a - c0), s + a, b - a, ip);
+            mixed(d + (a - c0), s + (a - stretch), b - a);
         }
         done = b;
     }
+}
+
+// Mixed spans, eight pixels a step with the parameter held in a register:
+// a mostly clear image has thousands of spans a few pixels long.
+template <int kMode>
+struct MixedSpanAvx2 {
+    __m256i p16;
+    const ImagePaint* ip;
+    __attribute__((target("avx2"))) void operator()(uint32_t* d, const uint32_t* s, int n) const {
+        int i = 0;
+        for (; i + 8 <= n; i += 8) BlendStepAvx2<kMode, true>(d + i, s + i, p16);
+        if (i < n) BlendImageRowSse2<kMode, true>(d + i, s + i, n - i, *ip);
+    }
+};
+
+template <int kMode>
+struct MixedSpanSse2 {
+    const ImagePaint* ip;
+    void operator()(uint32_t* d, const uint32_t* s, int n) const { BlendImageRowSse2<kMode, true>(d, s, n, *ip); }
+};
+
+using RunsRow = void (*)(uint32_t* d, const uint32_t* s, bool packed, int width, const uint32_t* run,
+                         const uint32_t* runEnd, int c0, int c1, const ImagePaint& ip);
+
+template <int kMode>
+__attribute__((target("avx2"))) void BlendRunsRowAvx2(uint32_t* d, const uint32_t* s, bool packed, int width,
+                                                      const uint32_t* run, const uint32_t* runEnd, int c0, int c1,
+                                                      const ImagePaint& ip) {
+    const MixedSpanAvx2<kMode> mixed{_mm256_set1_epi16(short(ip.p)), &ip};
+    WalkRuns(d, s, packed, width, run, runEnd, c0, c1, ip, mixed);
+}
+
+template <int kMode>
+void BlendRunsRowSse2(uint32_t* d, const uint32_t* s, bool packed, int width, const uint32_t* run,
+                      const uint32_t* runEnd, int c0, int c1, const ImagePaint& ip) {
+    WalkRuns(d, s, packed, width, run, runEnd, c0, c1, ip, MixedSpanSse2<kMode>{&ip});
+}
+
+// Chosen once per drawing, for transparent drawing (the runs matter only
+// then).
+template <int kMode>
+RunsRow RunsRowAs() {
+    return HasAvx2() ? BlendRunsRowAvx2<kMode> : BlendRunsRowSse2<kMode>;
+}
+
+RunsRow PickRunsRow(const ImagePaint& ip) {
+    if (ip.mode == kBlendAdd) return RunsRowAs<kBlendAdd>();
+    if (ip.mode == kBlendAlpha) return RunsRowAs<kBlendAlpha>();
+    return RunsRowAs<kBlendNone>();
 }
 
 bool ImageUsable(const Image& img) {
@@ -422,17 +488,19 @@ void BlitRows(const void* job, int y0, int y1) {
     if (!j.flip && (!ip.useAlpha || img.rowRuns.size() == size_t(img.height) + 1)) {
         // Without alpha every pixel counts as opaque.
         const int c0 = int(x0 - x), c1 = c0 + n;
-        const ImageRowBlend mixed = PickImageRow(ip);
+        if (!ip.useAlpha) {
+            for (int64_t row = y0; row < y1; ++row)
+                BlendOpaqueRow(fb.pixels + row * kW + x0, img.pixels.data() + (row - y) * img.width + c0, n, ip);
+            return;
+        }
+        const RunsRow blendRuns = PickRunsRow(ip);
+        const bool packed = img.packedRows.size() == size_t(img.height);
+        const uint32_t* runs = img.alphaRuns.data();
         for (int64_t row = y0; row < y1; ++row) {
-            const uint32_t* s = img.pixels.data() + (row - y) * img.width;
-            uint32_t* d = fb.pixels + row * kW + x0;
-            if (!ip.useAlpha) {
-                BlendOpaqueRow(d, s + c0, n, ip);
-                continue;
-            }
-            const uint32_t* runs = img.alphaRuns.data();
-            BlendRunsRow(d, s, runs + img.rowRuns[size_t(row - y)], runs + img.rowRuns[size_t(row - y) + 1], c0, c1,
-                         ip, mixed);
+            const size_t r = size_t(row - y);
+            const uint32_t* s = packed ? img.packed.data() + img.packedRows[r] : img.pixels.data() + r * img.width;
+            blendRuns(fb.pixels + row * kW + x0, s, packed, img.width, runs + img.rowRuns[r], runs + img.rowRuns[r + 1],
+                      c0, c1, ip);
         }
         return;
     }
@@ -1010,12 +1078,54 @@ void AppendRowRuns(const uint32_t* row, int width, std::vector<uint32_t>& out) {
     }
 }
 
+// Calls f(first, last) for each stretch of non-clear runs in a row of
+// runs, last taking in the columns a stretch carries past its end.
+template <class F>
+void ForEachStretch(const uint32_t* run, const uint32_t* runEnd, int width, F f) {
+    int start = 0, stretch = -1;
+    for (; run < runEnd; ++run) {
+        const int end = int(*run >> kRunKindBits);
+        if ((*run & ((1u << kRunKindBits) - 1)) == kRunClear) {
+            if (stretch >= 0) f(stretch, std::min(start + kMixedStep - 1, width));
+            stretch = -1;
+        } else if (stretch < 0) {
+            stretch = start;
+        }
+        start = end;
+    }
+    if (stretch >= 0) f(stretch, width);
+}
+
+// Packs the non-clear stretches (see Image::packed) of an image whose
+// stretches come to at most this share of its pixels: for the others a
+// blit reads most of the image anyway.
+constexpr size_t kPackedShareDivisor = 2;
+
+void PackStretches(Image& img) {
+    const uint32_t* runs = img.alphaRuns.data();
+    size_t total = 0;
+    for (int y = 0; y < img.height; ++y)
+        ForEachStretch(runs + img.rowRuns[y], runs + img.rowRuns[y + 1], img.width,
+                       [&](int first, int last) { total += size_t(last - first); });
+    if (total * kPackedShareDivisor > img.pixels.size()) return;
+    img.packed.reserve(total);
+    img.packedRows.reserve(size_t(img.height));
+    for (int y = 0; y < img.height; ++y) {
+        img.packedRows.push_back(uint32_t(img.packed.size()));
+        const uint32_t* row = img.pixels.data() + size_t(y) * img.width;
+        ForEachStretch(runs + img.rowRuns[y], runs + img.rowRuns[y + 1], img.width,
+                       [&](int first, int last) { img.packed.insert(img.packed.end(), row + first, row + last); });
+    }
+}
+
 }  // namespace
 
 void PrepareImage(Image& img) {
     img.premultiplied.clear();
     img.alphaRuns.clear();
     img.rowRuns.clear();
+    img.packed.clear();
+    img.packedRows.clear();
     if (!ImageUsable(img)) return;
     if (img.pixels.size() <= kPremultiplyMaxTexels) {
         // A clear texel all round, so samples across the edge need no
@@ -1033,6 +1143,7 @@ void PrepareImage(Image& img) {
         AppendRowRuns(img.pixels.data() + size_t(y) * img.width, img.width, img.alphaRuns);
     }
     img.rowRuns.push_back(uint32_t(img.alphaRuns.size()));
+    PackStretches(img);
     img.alphaRuns.shrink_to_fit();
     img.premultiplied.shrink_to_fit();
 }

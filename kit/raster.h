@@ -21,6 +21,14 @@ struct Image {
     // alphaRuns[rowRuns[y + 1]], each its end column << 2 | its kind.
     std::vector<uint32_t> alphaRuns;
     std::vector<uint32_t> rowRuns;
+    // For mostly clear images (made by PrepareImage): each row's stretches
+    // of non-clear runs, their pixels packed one after another, so a blit
+    // reads those alone instead of most of the image's cache lines. A
+    // stretch carries the pixels of up to 7 columns past its end (within
+    // the row), as mixed runs are blended in whole steps of eight; row y's
+    // first stretch starts at packed[packedRows[y]].
+    std::vector<uint32_t> packed;
+    std::vector<uint32_t> packedRows;
 };
 
 struct Framebuffer {

@@ -1,5 +1,6 @@
 // The rasteriser: exact blend arithmetic, what rectangles, segments and
 // turned images cover, clipping of any coordinate, and the BMP layout.
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "kit/kit.h"
 #include "kit/kit_internal.h"
@@ -442,6 +444,71 @@ TEST_F(RasterTest, ClippedShapesKeepTheirOnScreenPixels) {
     RasterImage(*fb, NumberedImage(4, 4), {BLEND_NONE, 255}, -2, kH - 1, true);
     EXPECT_TRUE(CoversExactly(0, kH - 1, 2, kH, 0));
     EXPECT_EQ(At(0, kH - 1), TexelColour(NumberedImage(4, 4), 2, 0));
+}
+
+// A mostly clear image of short soft runs between clear gaps of eight or
+// more pixels (the shortest a clear run gets), some rows ending in a
+// stretch a few pixels before the edge, one starting on a soft pixel, one
+// all clear: the kind of picture whose non-clear pixels are kept packed.
+Image SparseImage(int w, int h, std::mt19937& rng) {
+    Image img = MakeImage(w, h, 0);
+    for (int y = 0; y < h; ++y) {
+        if (y == 3) continue;
+        uint32_t* row = img.pixels.data() + y * w;
+        int x = y == 5 ? 0 : int(rng() % 9);
+        while (x < w) {
+            const int soft = 1 + int(rng() % 5), hard = rng() % 4 == 0 ? 8 + int(rng() % 5) : 0;
+            for (int i = 0; i < soft + hard && x < w; ++i, ++x)
+                row[x] = Argb(i < soft ? 1 + rng() % 254 : 255, rng() & 0xFFFFFF);
+            x += 8 + int(rng() % (y % 8 == 0 ? 3 : 60));
+        }
+        if (y % 7 == 2)
+            for (int x = w - 4; x < w - 1; ++x) row[x] = Argb(1 + rng() % 254, rng() & 0xFFFFFF);
+    }
+    PrepareImage(img);
+    return img;
+}
+
+TEST_F(RasterTest, SparseImagesBlendEveryPixelByTheFormula) {
+    // The packed pixels must give what the formula gives for every pixel of
+    // the image, wherever it is clipped, in every blend, on both wide and
+    // narrow paths, drawn as it is and mirrored.
+    std::mt19937 rng(11);
+    const Image img = SparseImage(131, 29, rng);
+    ASSERT_FALSE(img.packed.empty()) << "the fixture no longer takes the packed path";
+    std::vector<uint32_t> background(size_t(kW) * kH);
+    for (uint32_t& p : background) p = rng() & 0xFFFFFF;
+    const struct {
+        int x, y;
+    } places[] = {{300, 200}, {-30, 100}, {-9, 40}, {kW - 50, 300}, {kW - 80, 10},
+                  {200, -10}, {400, kH - 7}, {-20, -5}, {kW - 40, kH - 9}};
+    const BlendState blends[] = {{BLEND_ALPHA, 255}, {BLEND_ALPHA, 97}, {BLEND_ADD, 50}, {BLEND_ADD, 255},
+                                 {BLEND_NONE, 255}};
+    const bool wasWide = RasterAllowAvx2(true);
+    for (bool wide : {true, false}) {
+        RasterAllowAvx2(wide);
+        for (bool flip : {false, true})
+            for (const auto& at : places)
+                for (const BlendState& blend : blends) {
+                    std::copy(background.begin(), background.end(), fb->pixels);
+                    // With pivot (0, 0) a mirrored image's left edge lands a width left of x.
+                    RasterImageTransformed(*fb, img, blend, at.x + (flip ? img.width : 0), at.y, 0, 0, 1, 1, 0, true,
+                                           flip);
+                    for (int y = 0; y < kH; ++y)
+                        for (int x = 0; x < kW; ++x) {
+                            const int i = x - at.x, j = y - at.y;
+                            uint32_t want = background[size_t(y) * kW + x];
+                            if (i >= 0 && i < img.width && j >= 0 && j < img.height) {
+                                const uint32_t s = img.pixels[size_t(j) * img.width + (flip ? img.width - 1 - i : i)];
+                                want = ReferencePixel(blend.mode, uint32_t(blend.param), s >> 24, s & 0xFFFFFF, want);
+                            }
+                            ASSERT_EQ(At(x, y), want) << (wide ? "wide" : "narrow") << (flip ? " mirrored" : "")
+                                                      << " at " << at.x << "," << at.y << " blend " << blend.mode
+                                                      << "/" << blend.param << ": pixel " << x << "," << y;
+                        }
+                }
+    }
+    RasterAllowAvx2(wasWide);
 }
 
 // ---- screenshots ----
