@@ -93,6 +93,11 @@ int main(int argc, char** argv) {
     }
     for (int i = 0; i < frames; ++i) Frame(*fb, backdrop, title, surface.data(), (i * kScrollStep) % kH, hot);
     std::printf("title frame parts (thread CPU)\n");
+    for (const Image* img : {&backdrop, &title}) {
+        std::printf("%s %dx%d: %zu runs, %zu KB of pixels, %zu KB packed\n", img == &backdrop ? "backdrop" : "title",
+                    img->width, img->height, img->alphaRuns.size(), img->pixels.size() * 4 / 1024,
+                    img->packed.size() * 4 / 1024);
+    }
     Report("cold caches", cold, true);
     Report("hot caches", hot, false);
     return 0;
