@@ -1,20 +1,23 @@
 // The title frame's parts with cold caches, as the window game meets them:
 // between two frames it sleeps while the X server and everyone else evict
 // its caches, so the same drawing costs several times what a hot loop
-// shows. Each frame here walks a buffer bigger than the caches first, then
+// shows. Each frame here walks a buffer bigger than the private caches and
+// flushes the frame's own buffers out of every level first, then
 // times the clear, the two visible copies of the scrolling backdrop, the
 // title picture and the copy into a window-surface-sized buffer, each on
 // its own (thread CPU; one thread, no band helper). The hot figures are
 // printed beside them.
 // Usage (from a folder with the game's data/): torvel_bench_title_frame [frames]
+#include <emmintrin.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <vector>
 
 #include "bench/bench_table.h"
-#include "kit/present_copy.h"
 #include "kit/raster.h"
 
 namespace {
@@ -23,6 +26,9 @@ constexpr int kW = Framebuffer::kWidth, kH = Framebuffer::kHeight;
 constexpr int kDefaultFrames = 300;
 // Bigger than the second-level cache of any machine this runs on.
 constexpr size_t kEvictBytes = size_t(64) << 20;
+constexpr size_t kLineBytes = 64;
+// What a frame at 60 Hz leaves to rest after its drawing.
+constexpr long kRestNanos = 15000000;
 constexpr int kBackdropParam = 50;
 constexpr int kTitleParam = 240;
 constexpr int kScrollStep = 20;
@@ -34,8 +40,25 @@ constexpr const char* kPartNames[kParts] = {"clear", "backdrop, two visible copi
 
 std::vector<uint8_t> g_evict(kEvictBytes);
 
-void EvictCaches() {
-    for (size_t i = 0; i < g_evict.size(); i += 64) g_evict[i] = uint8_t(g_evict[i] + 1);
+template <class T>
+void Flush(const T* data, size_t count) {
+    const char* p = reinterpret_cast<const char*>(data);
+    for (size_t i = 0; i < count * sizeof(T); i += kLineBytes) _mm_clflush(p + i);
+}
+
+// Out of every level of cache, the shared last level too (which a walk
+// of any affordable size may not reach): between two frames of the window
+// game other programs and other machines on the host have it.
+void EvictCaches(const Framebuffer& fb, const Image& backdrop, const Image& title, const std::vector<uint32_t>& surface) {
+    for (size_t i = 0; i < g_evict.size(); i += kLineBytes) g_evict[i] = uint8_t(g_evict[i] + 1);
+    Flush(fb.pixels, sizeof fb.pixels / sizeof fb.pixels[0]);
+    for (const Image* img : {&backdrop, &title}) {
+        Flush(img->pixels.data(), img->pixels.size());
+        Flush(img->packed.data(), img->packed.size());
+        Flush(img->alphaRuns.data(), img->alphaRuns.size());
+    }
+    Flush(surface.data(), surface.size());
+    _mm_mfence();
 }
 
 struct Timings {
@@ -58,7 +81,7 @@ void Frame(Framebuffer& fb, const Image& backdrop, const Image& title, uint32_t*
     now = CpuMillis();
     t.part[kTitle].push_back(now - start);
     start = now;
-    CopyPictureRows(surface, kW * int(sizeof(uint32_t)), fb.pixels, kW, kH);
+    std::memcpy(surface, fb.pixels, sizeof fb.pixels);
     now = CpuMillis();
     t.part[kPresent].push_back(now - start);
 }
@@ -86,10 +109,15 @@ int main(int argc, char** argv) {
     }
     auto fb = std::make_unique<Framebuffer>();
     std::vector<uint32_t> surface(size_t(kW) * kH);
-    Timings cold, hot;
+    Timings cold, hot, paced;
     for (int i = 0; i < frames; ++i) {
-        EvictCaches();
+        EvictCaches(*fb, backdrop, title, surface);
         Frame(*fb, backdrop, title, surface.data(), (i * kScrollStep) % kH, cold);
+    }
+    for (int i = 0; i < frames; ++i) {
+        const timespec rest{0, kRestNanos};
+        nanosleep(&rest, nullptr);
+        Frame(*fb, backdrop, title, surface.data(), (i * kScrollStep) % kH, paced);
     }
     for (int i = 0; i < frames; ++i) Frame(*fb, backdrop, title, surface.data(), (i * kScrollStep) % kH, hot);
     std::printf("title frame parts (thread CPU)\n");
@@ -100,5 +128,6 @@ int main(int argc, char** argv) {
     }
     Report("cold caches", cold, true);
     Report("hot caches", hot, false);
+    Report("after a frame's rest, as the window game draws", paced, false);
     return 0;
 }

@@ -24,7 +24,6 @@
 #include "kit/letterbox.h"
 #include "kit/mixer.h"
 #include "kit/player_settings.h"
-#include "kit/present_copy.h"
 #include "kit/present_path.h"
 #include "kit/sdl_input.h"
 
@@ -401,7 +400,9 @@ private:
         if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return -1;
         const bool direct = surface->format->format == kFramebufferFormat;
         if (direct && surface->w == width && surface->h == height) {
-            CopyPictureRows(surface->pixels, surface->pitch, pixels, width, height);
+            for (int y = 0; y < height; ++y)
+                memcpy(static_cast<uint8_t*>(surface->pixels) + size_t(y) * size_t(surface->pitch),
+                       pixels + size_t(y) * size_t(width), size_t(width) * sizeof(uint32_t));
         } else {
             box_ = FitPicture(surface->w, surface->h, width, height, wholeNumber_);
             if (direct) {
