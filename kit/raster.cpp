@@ -378,9 +378,10 @@ void BlendOpaqueRow(uint32_t* d, const uint32_t* s, int n, const ImagePaint& ip)
 // row's alpha runs: transparent ones leave the framebuffer as it is,
 // exactly what blending them would give. s is the row's pixels, or with
 // packed its first stretch (see Image::packed), each stretch following the
-// last one's pixels and carried columns. mixed blends a mixed span.
+// last one's pixels. mixed(d, s, n, room) blends a mixed span of n pixels
+// with room columns from d to c1.
 template <class Mixed>
-__attribute__((always_inline)) inline void WalkRuns(uint32_t* d, const uint32_t* s, bool packed, int width,
+__attribute__((always_inline)) inline void WalkRuns(uint32_t* d, const uint32_t* s, bool packed,
                                                     const uint32_t* run, const uint32_t* runEnd, int c0, int c1,
                                                     const ImagePaint& ip, const Mixed& mixed) {
     int start = 0, done = c0;
@@ -389,7 +390,7 @@ __attribute__((always_inline)) inline void WalkRuns(uint32_t* d, const uint32_t*
     for (; run < runEnd && start < c1; ++run) {
         const int end = int(*run >> kRunKindBits), kind = int(*run & ((1u << kRunKindBits) - 1));
         if (kind == int(kRunClear)) {
-            if (packed && inStretch) s += std::min(start + kMixedStep - 1, width) - stretch, inStretch = false;
+            if (packed && inStretch) s += start - stretch, inStretch = false;
             start = end;
             continue;
         }
@@ -401,49 +402,63 @@ __attribute__((always_inline)) inline void WalkRuns(uint32_t* d, const uint32_t*
         if (kind == int(kRunOpaque)) {
             BlendOpaqueRow(d + (a - c0), s + (a - stretch), b - a, ip);
         } else {
-            // A mixed run is rounded up to whole steps of the wide loop: the
-            // columns it takes in are blended exactly once all the same.
-            b = std::min(c1, a + ((b - a + kMixedStep - 1) & -kMixedStep));
-            mixed(d + (a - c0), s + (a - stretch), b - a);
+            // A mixed run of a whole row is rounded up to whole steps of the
+            // wide loop: the columns it takes in are blended exactly once
+            // all the same. A packed stretch has no columns past its end to
+            // take in; its last step leaves them out itself.
+            if (!packed) b = std::min(c1, a + ((b - a + kMixedStep - 1) & -kMixedStep));
+            mixed(d + (a - c0), s + (a - stretch), b - a, c1 - a);
         }
         done = b;
     }
 }
 
 // Mixed spans, eight pixels a step with the parameter held in a register:
-// a mostly clear image has thousands of spans a few pixels long.
+// a mostly clear image has thousands of spans a few pixels long. A last
+// step short of eight, with room for eight, blends eight with the source
+// pixels past the span made clear (which leaves their columns' bytes as
+// they were); it may read up to seven pixels past the span's source.
 template <int kMode>
 struct MixedSpanAvx2 {
     __m256i p16;
     const ImagePaint* ip;
-    __attribute__((target("avx2"))) void operator()(uint32_t* d, const uint32_t* s, int n) const {
+    __attribute__((target("avx2"))) void operator()(uint32_t* d, const uint32_t* s, int n, int room) const {
         int i = 0;
         for (; i + 8 <= n; i += 8) BlendStepAvx2<kMode, true>(d + i, s + i, p16);
-        if (i < n) BlendImageRowSse2<kMode, true>(d + i, s + i, n - i, *ip);
+        if (i == n) return;
+        if (room - i < 8) {
+            BlendImageRowSse2<kMode, true>(d + i, s + i, n - i, *ip);
+            return;
+        }
+        const __m256i inSpan = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - i), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+        alignas(32) uint32_t last[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(last),
+                           _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i)), inSpan));
+        BlendStepAvx2<kMode, true>(d + i, last, p16);
     }
 };
 
 template <int kMode>
 struct MixedSpanSse2 {
     const ImagePaint* ip;
-    void operator()(uint32_t* d, const uint32_t* s, int n) const { BlendImageRowSse2<kMode, true>(d, s, n, *ip); }
+    void operator()(uint32_t* d, const uint32_t* s, int n, int) const { BlendImageRowSse2<kMode, true>(d, s, n, *ip); }
 };
 
-using RunsRow = void (*)(uint32_t* d, const uint32_t* s, bool packed, int width, const uint32_t* run,
-                         const uint32_t* runEnd, int c0, int c1, const ImagePaint& ip);
+using RunsRow = void (*)(uint32_t* d, const uint32_t* s, bool packed, const uint32_t* run, const uint32_t* runEnd,
+                         int c0, int c1, const ImagePaint& ip);
 
 template <int kMode>
-__attribute__((target("avx2"))) void BlendRunsRowAvx2(uint32_t* d, const uint32_t* s, bool packed, int width,
+__attribute__((target("avx2"))) void BlendRunsRowAvx2(uint32_t* d, const uint32_t* s, bool packed,
                                                       const uint32_t* run, const uint32_t* runEnd, int c0, int c1,
                                                       const ImagePaint& ip) {
     const MixedSpanAvx2<kMode> mixed{_mm256_set1_epi16(short(ip.p)), &ip};
-    WalkRuns(d, s, packed, width, run, runEnd, c0, c1, ip, mixed);
+    WalkRuns(d, s, packed, run, runEnd, c0, c1, ip, mixed);
 }
 
 template <int kMode>
-void BlendRunsRowSse2(uint32_t* d, const uint32_t* s, bool packed, int width, const uint32_t* run,
-                      const uint32_t* runEnd, int c0, int c1, const ImagePaint& ip) {
-    WalkRuns(d, s, packed, width, run, runEnd, c0, c1, ip, MixedSpanSse2<kMode>{&ip});
+void BlendRunsRowSse2(uint32_t* d, const uint32_t* s, bool packed, const uint32_t* run, const uint32_t* runEnd,
+                      int c0, int c1, const ImagePaint& ip) {
+    WalkRuns(d, s, packed, run, runEnd, c0, c1, ip, MixedSpanSse2<kMode>{&ip});
 }
 
 // Chosen once per drawing, for transparent drawing (the runs matter only
@@ -499,8 +514,7 @@ void BlitRows(const void* job, int y0, int y1) {
         for (int64_t row = y0; row < y1; ++row) {
             const size_t r = size_t(row - y);
             const uint32_t* s = packed ? img.packed.data() + img.packedRows[r] : img.pixels.data() + r * img.width;
-            blendRuns(fb.pixels + row * kW + x0, s, packed, img.width, runs + img.rowRuns[r], runs + img.rowRuns[r + 1],
-                      c0, c1, ip);
+            blendRuns(fb.pixels + row * kW + x0, s, packed, runs + img.rowRuns[r], runs + img.rowRuns[r + 1], c0, c1, ip);
         }
         return;
     }
@@ -1078,15 +1092,14 @@ void AppendRowRuns(const uint32_t* row, int width, std::vector<uint32_t>& out) {
     }
 }
 
-// Calls f(first, last) for each stretch of non-clear runs in a row of
-// runs, last taking in the columns a stretch carries past its end.
+// Calls f(first, end) for each stretch of non-clear runs in a row of runs.
 template <class F>
 void ForEachStretch(const uint32_t* run, const uint32_t* runEnd, int width, F f) {
     int start = 0, stretch = -1;
     for (; run < runEnd; ++run) {
         const int end = int(*run >> kRunKindBits);
         if ((*run & ((1u << kRunKindBits) - 1)) == kRunClear) {
-            if (stretch >= 0) f(stretch, std::min(start + kMixedStep - 1, width));
+            if (stretch >= 0) f(stretch, start);
             stretch = -1;
         } else if (stretch < 0) {
             stretch = start;
@@ -1108,7 +1121,7 @@ void PackStretches(Image& img) {
         ForEachStretch(runs + img.rowRuns[y], runs + img.rowRuns[y + 1], img.width,
                        [&](int first, int last) { total += size_t(last - first); });
     if (total * kPackedShareDivisor > img.pixels.size()) return;
-    img.packed.reserve(total);
+    img.packed.reserve(total + kMixedStep - 1);
     img.packedRows.reserve(size_t(img.height));
     for (int y = 0; y < img.height; ++y) {
         img.packedRows.push_back(uint32_t(img.packed.size()));
@@ -1116,6 +1129,8 @@ void PackStretches(Image& img) {
         ForEachStretch(runs + img.rowRuns[y], runs + img.rowRuns[y + 1], img.width,
                        [&](int first, int last) { img.packed.insert(img.packed.end(), row + first, row + last); });
     }
+    // The last stretch's last step may read this far past its end.
+    img.packed.resize(total + kMixedStep - 1, 0);
 }
 
 }  // namespace

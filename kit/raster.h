@@ -23,10 +23,9 @@ struct Image {
     std::vector<uint32_t> rowRuns;
     // For mostly clear images (made by PrepareImage): each row's stretches
     // of non-clear runs, their pixels packed one after another, so a blit
-    // reads those alone instead of most of the image's cache lines. A
-    // stretch carries the pixels of up to 7 columns past its end (within
-    // the row), as mixed runs are blended in whole steps of eight; row y's
-    // first stretch starts at packed[packedRows[y]].
+    // reads those alone instead of most of the image's cache lines; row
+    // y's first stretch starts at packed[packedRows[y]]. Seven clear pixels
+    // end it, for a last blend step of eight.
     std::vector<uint32_t> packed;
     std::vector<uint32_t> packedRows;
 };
