@@ -4,8 +4,9 @@
 // chooses on a software OpenGL, and an SDL renderer's streaming texture),
 // beside the cost of the game's heaviest flight frame; then the game's own
 // window backend on each path forced at 1x and 2x; then the real game in the
-// window for 10 s on each screen: CPU share of one core and the frame
-// intervals.
+// window for 10 s on each screen once it has settled (the keys that lead on
+// are pressed when a screen's window is full): CPU share of one core and
+// the frame intervals.
 // Prints value, goal and ratio (value / goal) per line.
 // Usage (from the project folder, data/ built): torvel_bench_present
 #include <SDL.h>

@@ -1,12 +1,12 @@
-// The title frame's parts with cold caches, as the window game meets them:
-// between two frames it sleeps while the X server and everyone else evict
-// its caches, so the same drawing costs several times what a hot loop
-// shows. Each frame here walks a buffer bigger than the private caches and
-// flushes the frame's own buffers out of every level first, then
-// times the clear, the two visible copies of the scrolling backdrop, the
-// title picture and the copy into a window-surface-sized buffer, each on
-// its own (thread CPU; one thread, no band helper). The hot figures are
-// printed beside them.
+// The title frame's parts as the window game meets them: between two
+// frames it sleeps while the X server and everyone else evict its caches,
+// so the same drawing costs several times what a hot loop shows. Each
+// frame of the cold run walks a buffer bigger than the private caches and
+// flushes the frame's own buffers out of every level first; the paced run
+// rests 15 ms before each frame instead, as the game does; then the hot
+// run. Each times the clear, the two visible copies of the scrolling
+// backdrop, the title picture and the copy into a window-surface-sized
+// buffer (thread CPU; one thread, no band helper).
 // Usage (from a folder with the game's data/): torvel_bench_title_frame [frames]
 #include <emmintrin.h>
 
