@@ -31,10 +31,21 @@ constexpr int kRowMargin = 2;
 
 enum class Kind : uint8_t { Clear, Image, Turned, Segment, Rect, Text };
 
+// Plain data only: a member with a default value would have the whole
+// table written at start-up, and every page of it kept.
+struct Blend {
+    int mode, param;
+    Blend& operator=(BlendState b) {
+        mode = b.mode, param = b.param;
+        return *this;
+    }
+    operator BlendState() const { return BlendState{mode, param}; }
+};
+
 struct Drawing {
     Kind kind;
     bool transparent, flip, fill;
-    BlendState blend;
+    Blend blend;
     const Image* image;
     uint32_t colour;
     int i[5];     // image: x, y; segment: x1, y1, x2, y2, thickness; rect: x1, y1, x2, y2; text: x, y, font, offset
@@ -49,6 +60,9 @@ struct Queue {
     uint16_t strip[kStrips][kMaxDrawings];
     int stripCount[kStrips] = {};
     double work = 0;
+    // Some drawing was not filed under its strips (no helper to share
+    // with when it was queued): the queue is drawn whole, on this thread.
+    bool unfiled = false;
     Framebuffer* target = nullptr;
 };
 
@@ -104,6 +118,10 @@ Drawing& Take(int textBytes) {
 // with its estimated work in pixels.
 void File(double top, double bottom, double work) {
     const int n = g_queue.count++;
+    if (!BandsRunning()) {
+        g_queue.unfiled = true;
+        return;
+    }
     if (!(top < bottom) || bottom <= 0 || top >= kH) return;  // NaN too: draws nothing
     const int first = int(std::max(0.0, top)) / kStripRows;
     const int last = (int(std::min(double(kH), bottom)) - 1) / kStripRows;
@@ -174,7 +192,7 @@ void DrawQueued(Framebuffer& fb) {
     g_queue.target = &fb;
     if (g_queue.count == 0) return;
     FontReadyForThreads();
-    if (BandsRunning() && g_queue.work >= kMinSharedWork) {
+    if (BandsRunning() && !g_queue.unfiled && g_queue.work >= kMinSharedWork) {
         const Job job{&fb};
         RunBandsInChunks(&job, DrawStrip, 0, kH, kStripRows);
     } else {
@@ -189,5 +207,6 @@ void DropQueued() {
     g_queue.count = 0;
     g_queue.textUsed = 0;
     g_queue.work = 0;
+    g_queue.unfiled = false;
     std::fill(g_queue.stripCount, g_queue.stripCount + kStrips, 0);
 }
