@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "kit/bands.h"
+#include "kit/draw_queue.h"
 #include "kit/font.h"
 #include "kit/kit.h"
 #include "kit/raster.h"
@@ -98,24 +99,24 @@ struct Scene {
     int hudFont, modeFont, markFont, countFont;
 };
 
+// Queued and then drawn, as the kit draws a frame.
 void DrawFrame(Framebuffer& fb, Scene& s, int frame) {
-    RasterClear(fb);
+    QueueClear();
     const BlendState add{BLEND_ADD, 200}, alpha{BLEND_ALPHA, 255};
-    RasterImage(fb, s.back, add, 0, frame % 550, true);
-    RasterImage(fb, s.back, add, 0, frame % 550 - 551, true);
-    RasterSegment(fb, alpha, 0, 300, 570, 300, MakeColor(255, 0, 0), 3);
-    RasterSegment(fb, alpha, 0, 300, 570, 300, MakeColor(255, 0, 150), 2);
-    RasterSegment(fb, alpha, 0, 300, 570, 300, MakeColor(255, 0, 255), 1);
-    for (const Segment& t : s.trails) RasterSegment(fb, add, t.x1, t.y1, t.x2, t.y2, t.colour, 3);
-    for (const Segment& t : s.trails) RasterSegment(fb, add, t.x1, t.y1, t.x2, t.y2, t.colour | 0x00FF00, 1);
+    QueueImage(s.back, add, 0, frame % 550, true);
+    QueueImage(s.back, add, 0, frame % 550 - 551, true);
+    QueueSegment(alpha, 0, 300, 570, 300, MakeColor(255, 0, 0), 3);
+    QueueSegment(alpha, 0, 300, 570, 300, MakeColor(255, 0, 150), 2);
+    QueueSegment(alpha, 0, 300, 570, 300, MakeColor(255, 0, 255), 1);
+    for (const Segment& t : s.trails) QueueSegment(add, t.x1, t.y1, t.x2, t.y2, t.colour, 3);
+    for (const Segment& t : s.trails) QueueSegment(add, t.x1, t.y1, t.x2, t.y2, t.colour | 0x00FF00, 1);
     for (int b = 0; b < kBalls; ++b) {
         const double x = (b * 97) % 700, y = (b * 53) % 550, angle = b * 0.7 + frame * 0.05;
-        RasterImageTransformed(fb, s.sprite, alpha, x, y, kSpriteSize / 2.0, kSpriteSize / 2.0, 1, 1, angle, true,
-                               false);
+        QueueImageTransformed(s.sprite, alpha, x, y, kSpriteSize / 2.0, kSpriteSize / 2.0, 1, 1, angle, true, false);
     }
-    RasterImage(fb, s.flash, BlendState{BLEND_ADD, 60}, 0, 0, true);
-    RasterRect(fb, BlendState{BLEND_ADD, 120}, 0, 175, 700, 375, MakeColor(100, 100, 100), true);
-    RasterRect(fb, alpha, 5, 5, 695, 45, MakeColor(100, 100, 100), false);
+    QueueImage(s.flash, BlendState{BLEND_ADD, 60}, 0, 0, true);
+    QueueRect(BlendState{BLEND_ADD, 120}, 0, 175, 700, 375, MakeColor(100, 100, 100), true);
+    QueueRect(alpha, 5, 5, 695, 45, MakeColor(100, 100, 100), false);
     const char* lines[] = {
         "ダメージ：07 : スピード：309.66km/h 飛行距離：1234.56m DIF：Lv.3",
         "最高最終距離：4321.00m",
@@ -124,10 +125,11 @@ void DrawFrame(Framebuffer& fb, Scene& s, int frame) {
         "不動回避戦略と判断されたため速度制限",
     };
     for (int i = 0; i < 10; ++i)
-        FontDrawText(fb, alpha, s.hudFont, 6, 60 + 22 * i, MakeColor(255, 255, 255), lines[i % 5]);
-    FontDrawText(fb, alpha, s.modeFont, 6, 530, MakeColor(100, 255, 100), "ROLL PLAY MODE  MD:100  12回目");
-    FontDrawText(fb, alpha, s.markFont, 200, 175, MakeColor(255, 125, 0), "<IMMOVABLE EVASION STRATEGY>");
-    FontDrawText(fb, alpha, s.countFont, 341, 259, MakeColor(255, 255, 255), "3");
+        QueueText(alpha, s.hudFont, 6, 60 + 22 * i, MakeColor(255, 255, 255), lines[i % 5]);
+    QueueText(alpha, s.modeFont, 6, 530, MakeColor(100, 255, 100), "ROLL PLAY MODE  MD:100  12回目");
+    QueueText(alpha, s.markFont, 200, 175, MakeColor(255, 125, 0), "<IMMOVABLE EVASION STRATEGY>");
+    QueueText(alpha, s.countFont, 341, 259, MakeColor(255, 255, 255), "3");
+    DrawQueued(fb);
 }
 
 }  // namespace

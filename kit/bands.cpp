@@ -9,7 +9,9 @@
 
 #include <emmintrin.h>
 
+#include <algorithm>
 #include <atomic>
+#include <climits>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -36,6 +38,7 @@ struct Bands {
     const void* job = nullptr;
     BandRows draw = nullptr;
     int y0 = 0, y1 = 0, chunks = 0;  // chunks: the caller's copy
+    int chunkRows = kChunkRows;
     std::atomic<bool> inUse{false};  // one caller at a time; another draws alone
     std::atomic<uint64_t> claim{0};
     std::atomic<int> done{0};
@@ -44,6 +47,19 @@ struct Bands {
 };
 
 Bands g_bands;
+
+// The rows of the chunk this thread draws, while it draws one.
+struct ChunkRows {
+    bool inside = false;
+    int top = INT_MIN, bottom = INT_MAX;
+};
+thread_local ChunkRows t_chunk;
+
+void DrawChunk(int from, int to) {
+    t_chunk = ChunkRows{true, from, to};
+    g_bands.draw(g_bands.job, from, to);
+    t_chunk = ChunkRows{};
+}
 
 // Claims and draws chunks of the generation until none are left.
 void DrawChunks(uint32_t generation) {
@@ -55,9 +71,8 @@ void DrawChunks(uint32_t generation) {
         if (!g_bands.claim.compare_exchange_weak(word, word + 1, std::memory_order_acq_rel,
                                                  std::memory_order_acquire))
             continue;
-        const int from = g_bands.y0 + chunk * kChunkRows;
-        const int to = from + kChunkRows < g_bands.y1 ? from + kChunkRows : g_bands.y1;
-        g_bands.draw(g_bands.job, from, to);
+        const int from = g_bands.y0 + chunk * g_bands.chunkRows;
+        DrawChunk(from, std::min(from + g_bands.chunkRows, g_bands.y1));
         g_bands.done.fetch_add(1, std::memory_order_release);
         word = g_bands.claim.load(std::memory_order_acquire);
     }
@@ -108,16 +123,12 @@ void BandsStop() {
     g_bands.helper.join();
 }
 
-void RunBands(const void* job, BandRows draw, int y0, int y1, int pixelsPerRow) {
-    if (y0 >= y1) return;
+namespace {
+
+void Share(const void* job, BandRows draw, int y0, int y1, int chunkRows) {
     Bands& b = g_bands;
-    if (!b.running.load(std::memory_order_relaxed) || long(y1 - y0) * pixelsPerRow < kMinSharedPixels ||
-        b.inUse.exchange(true, std::memory_order_acquire)) {
-        draw(job, y0, y1);
-        return;
-    }
-    b.job = job, b.draw = draw, b.y0 = y0, b.y1 = y1;
-    b.chunks = (y1 - y0 + kChunkRows - 1) / kChunkRows;
+    b.job = job, b.draw = draw, b.y0 = y0, b.y1 = y1, b.chunkRows = chunkRows;
+    b.chunks = (y1 - y0 + chunkRows - 1) / chunkRows;
     b.done.store(0, std::memory_order_relaxed);
     const uint32_t generation = ++b.generation;
     // Sequentially consistent with the helper's going to sleep: either it
@@ -130,4 +141,43 @@ void RunBands(const void* job, BandRows draw, int y0, int y1, int pixelsPerRow) 
     DrawChunks(generation);
     while (b.done.load(std::memory_order_acquire) < b.chunks) _mm_pause();
     b.inUse.store(false, std::memory_order_release);
+}
+
+// Inside a chunk the job keeps to the chunk's rows, on this thread.
+bool DrawnInChunk(const void* job, BandRows draw, int y0, int y1) {
+    if (!t_chunk.inside) return false;
+    BandClipRows(y0, y1);
+    if (y0 < y1) draw(job, y0, y1);
+    return true;
+}
+
+}  // namespace
+
+bool BandsRunning() { return g_bands.running.load(std::memory_order_relaxed); }
+
+void BandClipRows(int& y0, int& y1) {
+    y0 = std::max(y0, t_chunk.top);
+    y1 = std::min(y1, t_chunk.bottom);
+}
+
+void RunBands(const void* job, BandRows draw, int y0, int y1, int pixelsPerRow) {
+    if (y0 >= y1 || DrawnInChunk(job, draw, y0, y1)) return;
+    Bands& b = g_bands;
+    if (!b.running.load(std::memory_order_relaxed) || long(y1 - y0) * pixelsPerRow < kMinSharedPixels ||
+        b.inUse.exchange(true, std::memory_order_acquire)) {
+        draw(job, y0, y1);
+        return;
+    }
+    Share(job, draw, y0, y1, kChunkRows);
+}
+
+void RunBandsInChunks(const void* job, BandRows draw, int y0, int y1, int chunkRows) {
+    if (y0 >= y1 || DrawnInChunk(job, draw, y0, y1)) return;
+    Bands& b = g_bands;
+    if (chunkRows < 1 || !b.running.load(std::memory_order_relaxed) ||
+        b.inUse.exchange(true, std::memory_order_acquire)) {
+        draw(job, y0, y1);
+        return;
+    }
+    Share(job, draw, y0, y1, chunkRows);
 }

@@ -16,3 +16,13 @@ void BandsStop();
 // draws its job alone. Jobs smaller than a few chunks' worth
 // of pixels run on the caller: a hand-over costs more than it saves.
 void RunBands(const void* job, BandRows draw, int y0, int y1, int pixelsPerRow);
+// The same for a job worth sharing however small it looks, in chunks of
+// chunkRows rows (a queued frame: each chunk walks its own command list).
+void RunBandsInChunks(const void* job, BandRows draw, int y0, int y1, int chunkRows);
+// True while the helper is there to share with.
+bool BandsRunning();
+// Narrows [y0, y1) to the rows the calling thread may draw: all of them,
+// unless it is drawing one chunk of a shared job, whose drawing calls each
+// keep to that chunk's rows. RunBands called inside a chunk draws there
+// at once.
+void BandClipRows(int& y0, int& y1);

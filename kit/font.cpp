@@ -7,6 +7,8 @@
 // for FONT_EDGE, the coverage grown by one pixel for the black edge.
 #include "kit/font.h"
 
+#include "kit/bands.h"
+
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -490,7 +492,9 @@ void DrawGlyph(Framebuffer& fb, const Rendering& f, const Glyph& g, int64_t x, i
                BlendState blend) {
     const int64_t left = x + g.left, top = y + g.top;
     const int64_t x0 = std::max<int64_t>(left, 0), x1 = std::min<int64_t>(left + g.w, Framebuffer::kWidth);
-    const int64_t y0 = std::max<int64_t>(top, 0), y1 = std::min<int64_t>(top + g.h, Framebuffer::kHeight);
+    int rowLo = 0, rowHi = Framebuffer::kHeight;
+    BandClipRows(rowLo, rowHi);
+    const int64_t y0 = std::max<int64_t>(top, rowLo), y1 = std::min<int64_t>(top + g.h, rowHi);
     if (x0 >= x1 || y0 >= y1) return;
     const int ch = f.channels;
     for (int64_t row = y0; row < y1; ++row) {
@@ -568,6 +572,24 @@ void FontDrawText(Framebuffer& fb, BlendState blend, int font, int x, int y, uin
     if (r->edge && blend.mode != BLEND_ADD) DrawPass(fb, *r, blend, x, y, 0, utf8, 1);
     DrawPass(fb, *r, blend, x, y, colour, utf8, 0);
 }
+
+void FontPrepareText(int font, const char* utf8, int& top, int& bottom) {
+    FinishWarming();
+    top = bottom = 0;
+    Font* f = FontAt(font);
+    if (!f || !utf8) return;
+    Warm(*f);
+    Rendering* r = f->rendering;
+    if (!r) return;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(utf8); *p;) {
+        const Glyph* g = FindGlyph(*r, NextCodepoint(p));
+        if (!g || g->state != kLoaded) continue;
+        if (top == bottom) top = g->top, bottom = g->top + g->h;
+        top = std::min<int>(top, g->top), bottom = std::max<int>(bottom, g->top + g->h);
+    }
+}
+
+void FontReadyForThreads() { FinishWarming(); }
 
 void FontWarmAll() {
     FinishWarming();

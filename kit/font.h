@@ -15,6 +15,13 @@ int FontCreate(const char* face, int size, int thickness, int type);
 // the atlas cost no allocation; a character seen for the first time is
 // rasterised into the atlas's spare room.
 void FontDrawText(Framebuffer& fb, BlendState blend, int font, int x, int y, uint32_t colour, const char* utf8);
+// Gets every glyph of the text ready (the atlas built, new characters
+// rasterised), so that drawing it later only reads the font and can run on
+// any thread; top and bottom bound the rows it covers, relative to y.
+void FontPrepareText(int font, const char* utf8, int& top, int& bottom);
+// Waits for the atlases being built in the background, so that drawing
+// from several threads finds nothing left to wait for.
+void FontReadyForThreads();
 // Builds the atlas of every font that has none yet: called at start-up when
 // the kit draws, so no frame pays for it.
 void FontWarmAll();

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "kit/bands.h"
+#include "kit/draw_queue.h"
 #include "kit/data_folder.h"
 #include "kit/font.h"
 #include "kit/kit_internal.h"
@@ -127,6 +128,8 @@ int KitInit() {
         k.backend = k.ownedBackend.get();
     }
     if (!k.framebuffer) k.framebuffer = std::make_unique<Framebuffer>();
+    DropQueued();
+    QueueTarget(k.framebuffer.get());
     RasterClear(*k.framebuffer);
     k.startError.clear();
     if (!k.backend || !k.backend->open(k.config, k.startError)) {
@@ -169,6 +172,7 @@ int KitEnd() {
         k.backend->close();
     }
     k.mixer.reset();
+    DropQueued();
     BandsStop();
     FontShutdown();
     LanguageForgetFonts();
@@ -201,6 +205,7 @@ void KitRemoveOverlay(int id) {
 
 const Framebuffer& KitShownPicture() {
     KitState& k = Kit();
+    if (k.framebuffer) DrawQueued(*k.framebuffer);
     return k.lastShownIsCopy ? *k.shown : *k.framebuffer;
 }
 
@@ -208,6 +213,7 @@ const Framebuffer& KitShownPicture() {
 // over it, so the game's own frame never holds them.
 const Framebuffer& KitComposeShown() {
     KitState& k = Kit();
+    DrawQueued(*k.framebuffer);
     bool any = false;
     for (const KitState::Overlay& o : k.overlays) any = any || o.draw;
     k.lastShownIsCopy = any && k.drawing;
@@ -245,7 +251,7 @@ int ClearBackBuffer() {
         k.warmFontsLater = false;
         FontWarmAllInBackground();
     }
-    if (k.drawing) RasterClear(*k.framebuffer);
+    if (k.drawing) QueueClear();
     return 0;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "kit/data_folder.h"
+#include "kit/draw_queue.h"
 #include "kit/font.h"
 #include "kit/kit_internal.h"
 #include "kit/language.h"
@@ -41,6 +42,8 @@ int LoadImage(const char* path, int flags) {
     KitState& k = Kit();
     Image img;
     if (!path || !LoadPngImage(KitDataPath(path).c_str(), img)) return -1;
+    // Queued drawings point into the image table, which may move now.
+    if (k.framebuffer) DrawQueued(*k.framebuffer);
     k.images.push_back(std::move(img));
     k.imagePaths.emplace_back(path);
     return int(k.images.size()) - 1;
@@ -50,7 +53,7 @@ int DrawImage(int x, int y, int image, int transparent) {
     if (KitTracing(TRACE_DRAW_IMAGE)) TraceLine(TRACE_DRAW_IMAGE).field(ImagePathForTrace(image)).field(x).field(y).send();
     const Image* img = ImageFor(image);
     if (!img) return -1;
-    if (Drawing()) RasterImage(*Kit().framebuffer, *img, Kit().blend, x, y, transparent != 0);
+    if (Drawing()) QueueImage(*img, Kit().blend, x, y, transparent != 0);
     return 0;
 }
 
@@ -59,8 +62,8 @@ int DrawImageRotated(int x, int y, double scale, double angle, int image, int tr
     const Image* img = ImageFor(image);
     if (!img) return -1;
     if (Drawing())
-        RasterImageTransformed(*Kit().framebuffer, *img, Kit().blend, x, y, img->width / 2.0, img->height / 2.0,
-                               scale, scale, angle, transparent != 0, flip != 0);
+        QueueImageTransformed(*img, Kit().blend, x, y, img->width / 2.0, img->height / 2.0, scale, scale, angle,
+                              transparent != 0, flip != 0);
     return 0;
 }
 
@@ -71,8 +74,7 @@ int DrawImagePivotScaled(int x, int y, int cx, int cy, double sx, double sy, dou
     const Image* img = ImageFor(image);
     if (!img) return -1;
     if (Drawing())
-        RasterImageTransformed(*Kit().framebuffer, *img, Kit().blend, x, y, cx, cy, sx, sy, angle,
-                               transparent != 0, flip != 0);
+        QueueImageTransformed(*img, Kit().blend, x, y, cx, cy, sx, sy, angle, transparent != 0, flip != 0);
     return 0;
 }
 
@@ -91,14 +93,14 @@ int SetBlendMode(int mode, int param) {
 int DrawSegment(int x1, int y1, int x2, int y2, unsigned colour, int thickness) {
     if (KitTracing(TRACE_SEGMENT))
         TraceLine(TRACE_SEGMENT).field(x1).field(y1).field(x2).field(y2).colour(colour).field(thickness).send();
-    if (Drawing()) RasterSegment(*Kit().framebuffer, Kit().blend, x1, y1, x2, y2, colour, thickness);
+    if (Drawing()) QueueSegment(Kit().blend, x1, y1, x2, y2, colour, thickness);
     return 0;
 }
 
 int DrawRect(int x1, int y1, int x2, int y2, unsigned colour, int fill) {
     if (KitTracing(TRACE_RECT))
         TraceLine(TRACE_RECT).field(x1).field(y1).field(x2).field(y2).colour(colour).field(fill).send();
-    if (Drawing()) RasterRect(*Kit().framebuffer, Kit().blend, x1, y1, x2, y2, colour, fill != 0);
+    if (Drawing()) QueueRect(Kit().blend, x1, y1, x2, y2, colour, fill != 0);
     return 0;
 }
 
@@ -140,7 +142,7 @@ int PrintFormatted(TraceKind kind, int x, int y, unsigned colour, int fontIndex,
         line.field(quoted).send();
     }
     if (fontIndex < 0) return -1;
-    if (Drawing()) FontDrawText(*Kit().framebuffer, Kit().blend, FontInLanguage(fontIndex), x, y, colour, text);
+    if (Drawing()) QueueText(Kit().blend, FontInLanguage(fontIndex), x, y, colour, text);
     return 0;
 }
 
@@ -175,5 +177,6 @@ int SaveDrawScreen(int x1, int y1, int x2, int y2, const char* fileName, int typ
     KitTrace(TRACE_SAVE_SCREEN, "%s", fileName ? fileName : "");
     KitState& k = Kit();
     if (!k.started || !fileName) return -1;
+    DrawQueued(*k.framebuffer);
     return SaveScreenshotFiles(*k.framebuffer, x1, y1, x2, y2, fileName) ? 0 : -1;
 }

@@ -812,8 +812,9 @@ void FillQuad(Framebuffer& fb, const Paint& paint, const double (&qx)[4], const 
         const int top = qy[i] < qy[j] ? i : j, bottom = top == i ? j : i;
         edges[count++] = {qy[top], qy[bottom], qx[top], (qx[bottom] - qx[top]) / (qy[bottom] - qy[top])};
     }
-    const int row0 = int(std::clamp(std::ceil(yMin - 0.5), 0.0, double(kH)));
-    const int row1 = int(std::clamp(std::ceil(yMax - 0.5), 0.0, double(kH)));
+    int row0 = int(std::clamp(std::ceil(yMin - 0.5), 0.0, double(kH)));
+    int row1 = int(std::clamp(std::ceil(yMax - 0.5), 0.0, double(kH)));
+    BandClipRows(row0, row1);
     const bool add = paint.mode == kBlendAdd;
     for (int row = row0; row < row1; ++row) {
         const double cy = row + 0.5;
@@ -863,20 +864,25 @@ void ThickSegment(Framebuffer& fb, const Paint& paint, int x1, int y1, int x2, i
 void ThinSegment(Framebuffer& fb, const Paint& paint, int x1, int y1, int x2, int y2) {
     const int64_t dx = int64_t(x2) - x1, dy = int64_t(y2) - y1;
     if (dx == 0 && dy == 0) return;
-    if (std::max(x1, x2) < 0 || std::min(x1, x2) >= kW || std::max(y1, y2) < 0 || std::min(y1, y2) >= kH) return;
+    int rowLo = 0, rowHi = kH;
+    BandClipRows(rowLo, rowHi);
+    if (std::max(x1, x2) < 0 || std::min(x1, x2) >= kW || std::max(y1, y2) < rowLo || std::min(y1, y2) >= rowHi) return;
     const bool xMajor = std::llabs(dx) >= std::llabs(dy);
     const int64_t a1 = xMajor ? x1 : y1, b1 = xMajor ? y1 : x1;
     const int64_t da = xMajor ? dx : dy, db = xMajor ? dy : dx;
-    const int64_t aLimit = xMajor ? kW : kH, bLimit = xMajor ? kH : kW;
+    // [aFirst, aLimit) and [bFirst, bLimit): the drawable columns and rows
+    // along the major and minor axes.
+    const int64_t aFirst = xMajor ? 0 : rowLo, bFirst = xMajor ? rowLo : 0;
+    const int64_t aLimit = xMajor ? kW : rowHi, bLimit = xMajor ? rowHi : kW;
     const int64_t sa = da > 0 ? 1 : -1, sb = db >= 0 ? 1 : -1;
     const int64_t ada = std::llabs(da), adb = std::llabs(db);
     int64_t tLo, tHi;
     if (sa > 0) {
-        tLo = std::max<int64_t>(0, -a1);
+        tLo = std::max<int64_t>(0, aFirst - a1);
         tHi = std::min<int64_t>(ada, aLimit - a1);
     } else {
         tLo = std::max<int64_t>(0, a1 - (aLimit - 1));
-        tHi = std::min<int64_t>(ada, a1 + 1);
+        tHi = std::min<int64_t>(ada, a1 + 1 - aFirst);
     }
     if (tLo >= tHi) return;
     // minor(t) = b1 + sb * floor((2 t adb + ada) / (2 ada)); the start
@@ -886,7 +892,7 @@ void ThinSegment(Framebuffer& fb, const Paint& paint, int x1, int y1, int x2, in
     int64_t q = int64_t(num / den), r = int64_t(num % den);
     for (int64_t t = tLo; t < tHi; ++t) {
         const int64_t a = a1 + sa * t, b = b1 + sb * q;
-        if (b >= 0 && b < bLimit) {
+        if (b >= bFirst && b < bLimit) {
             PaintPixel(xMajor ? fb.pixels[b * kW + a] : fb.pixels[a * kW + b], paint);
         } else if ((sb > 0) == (b >= bLimit)) {
             break;  // moving away from the screen
@@ -1008,9 +1014,11 @@ void RasterRect(Framebuffer& fb, BlendState blend, int x1, int y1, int x2, int y
     // Top and bottom rows in full, then the sides between them, so no
     // pixel is blended twice.
     const int64_t bottom = int64_t(y2) - 1, right = int64_t(x2) - 1;
-    if (y1 >= 0 && y1 < kH) PaintRow(fb, y1, cx0, cx1, paint);
-    if (bottom != y1 && bottom >= 0 && bottom < kH) PaintRow(fb, int(bottom), cx0, cx1, paint);
-    const int side0 = std::clamp(y1 + 1, 0, kH), side1 = std::clamp(int(bottom), 0, kH);
+    int rowLo = 0, rowHi = kH;
+    BandClipRows(rowLo, rowHi);
+    if (y1 >= rowLo && y1 < rowHi) PaintRow(fb, y1, cx0, cx1, paint);
+    if (bottom != y1 && bottom >= rowLo && bottom < rowHi) PaintRow(fb, int(bottom), cx0, cx1, paint);
+    const int side0 = std::clamp(y1 + 1, rowLo, rowHi), side1 = std::clamp(int(bottom), rowLo, rowHi);
     for (int row = side0; row < side1; ++row) {
         if (x1 >= 0 && x1 < kW) PaintPixel(fb.pixels[row * kW + x1], paint);
         if (right != x1 && right >= 0 && right < kW) PaintPixel(fb.pixels[row * kW + right], paint);

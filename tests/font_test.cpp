@@ -335,7 +335,7 @@ TEST(FontKitTest, PrintTextDrawsWithTheDefaultFontWithoutAllocating) {
     EXPECT_EQ(AllocationCount(), before);
     int lit = 0;
     for (int y = 0; y < 20; ++y)
-        for (int x = 0; x < 200; ++x) lit += Kit().framebuffer->pixels[y * kW + x] != 0;
+        for (int x = 0; x < 200; ++x) lit += KitShownPicture().pixels[y * kW + x] != 0;
     EXPECT_GT(lit, 50);
     KitEnd();
     KitUseBackend(nullptr);

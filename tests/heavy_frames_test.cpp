@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "kit/bands.h"
+#include "kit/draw_queue.h"
 #include "kit/font.h"
 #include "kit/kit.h"
 #include "kit/raster.h"
@@ -98,43 +100,71 @@ void Background(Framebuffer& fb) {
         }
 }
 
+// How a scene reaches the framebuffer: drawn at once, or queued as the
+// kit queues a frame's drawing and drawn when the picture is wanted.
+struct Painter {
+    void (*image)(Framebuffer&, const Image&, BlendState, int, int, bool);
+    void (*turned)(Framebuffer&, const Image&, BlendState, double, double, double, double, double, double, double,
+                   bool, bool);
+    void (*segment)(Framebuffer&, BlendState, int, int, int, int, uint32_t, int);
+    void (*rect)(Framebuffer&, BlendState, int, int, int, int, uint32_t, bool);
+    void (*text)(Framebuffer&, BlendState, int, int, int, uint32_t, const char*);
+};
+
+const Painter kDirect{RasterImage, RasterImageTransformed, RasterSegment, RasterRect, FontDrawText};
+
+const Painter kQueued{
+    [](Framebuffer&, const Image& img, BlendState b, int x, int y, bool t) { QueueImage(img, b, x, y, t); },
+    [](Framebuffer&, const Image& img, BlendState b, double x, double y, double cx, double cy, double sx, double sy,
+       double angle, bool t, bool flip) { QueueImageTransformed(img, b, x, y, cx, cy, sx, sy, angle, t, flip); },
+    [](Framebuffer&, BlendState b, int x1, int y1, int x2, int y2, uint32_t c, int thickness) {
+        QueueSegment(b, x1, y1, x2, y2, c, thickness);
+    },
+    [](Framebuffer&, BlendState b, int x1, int y1, int x2, int y2, uint32_t c, bool fill) {
+        QueueRect(b, x1, y1, x2, y2, c, fill);
+    },
+    [](Framebuffer&, BlendState b, int font, int x, int y, uint32_t c, const char* text) {
+        QueueText(b, font, x, y, c, text);
+    },
+};
+
 const BlendState kBlends[] = {
     {BLEND_NONE, 255}, {BLEND_ALPHA, 255}, {BLEND_ALPHA, 128}, {BLEND_ALPHA, 1},
     {BLEND_ADD, 255},  {BLEND_ADD, 200},   {BLEND_ADD, 50},    {BLEND_ADD, 1},
 };
 
-void ScreenImages(Framebuffer& fb, const Image& img) {
+void ScreenImages(const Painter& p, Framebuffer& fb, const Image& img) {
     // Each blend over a fresh background would hide mistakes that only show
     // on an already blended picture, so they pile up, offset a little each.
     int i = 0;
     for (const BlendState& b : kBlends) {
         for (bool transparent : {true, false}) {
             if (b.mode == BLEND_NONE && !transparent) continue;  // would wipe the pile
-            RasterImage(fb, img, b, (i % 5) - 2, (i * 37) % 600 - 300, transparent);
+            p.image(fb, img, b, (i % 5) - 2, (i * 37) % 600 - 300, transparent);
             ++i;
         }
     }
-    RasterImage(fb, img, {BLEND_ADD, 50}, 0, 123, true);  // the scrolling pair
-    RasterImage(fb, img, {BLEND_ADD, 50}, 0, 123 - 551, true);
-    RasterImage(fb, img, {BLEND_ADD, 255}, 0, 0, true);
+    p.image(fb, img, {BLEND_ADD, 50}, 0, 123, true);  // the scrolling pair
+    p.image(fb, img, {BLEND_ADD, 50}, 0, 123 - 551, true);
+    p.image(fb, img, {BLEND_ADD, 255}, 0, 0, true);
 }
 
-void Scene(Framebuffer& fb, int which) {
+void Scene(const Painter& p, Framebuffer& fb, int which) {
     Assets& a = Shared();
     Background(fb);
     switch (which) {
-        case 0: ScreenImages(fb, a.streaks); break;
-        case 1: ScreenImages(fb, a.vignette); break;
+        case 0: ScreenImages(p, fb, a.streaks); break;
+        case 1: ScreenImages(p, fb, a.vignette); break;
         case 2:
-            ScreenImages(fb, a.opaque);
-            RasterImage(fb, a.opaque, {BLEND_NONE, 255}, -3, 5, false);
+            ScreenImages(p, fb, a.opaque);
+            p.image(fb, a.opaque, {BLEND_NONE, 255}, -3, 5, false);
             break;
         case 3: {  // small images blitted, clipped on every side, and flipped
             int i = 0;
             for (const BlendState& b : kBlends)
                 for (const Image* img : {&a.disc, &a.hard, &a.hardRaw, &a.odd}) {
-                    RasterImage(fb, *img, b, (i * 53) % (kW + 60) - 30, (i * 31) % (kH + 60) - 30, true);
-                    RasterImageTransformed(fb, *img, b, (i * 71) % kW, (i * 43) % kH, 3, 4, 1, 1, 0, true, true);
+                    p.image(fb, *img, b, (i * 53) % (kW + 60) - 30, (i * 31) % (kH + 60) - 30, true);
+                    p.turned(fb, *img, b, (i * 71) % kW, (i * 43) % kH, 3, 4, 1, 1, 0, true, true);
                     ++i;
                 }
             break;
@@ -145,22 +175,22 @@ void Scene(Framebuffer& fb, int which) {
                 for (const Image* img : {&a.disc, &a.hard, &a.hardRaw, &a.odd})
                     for (int k = 0; k < 4; ++k, ++i) {
                         const double angle = i * 0.37, sx = 0.3 + (i % 7) * 0.45, sy = 0.5 + (i % 5) * 0.6;
-                        RasterImageTransformed(fb, *img, b, (i * 97) % (kW + 40) - 20, (i * 53) % (kH + 40) - 20,
+                        p.turned(fb, *img, b, (i * 97) % (kW + 40) - 20, (i * 53) % (kH + 40) - 20,
                                                img->width / 2.0, img->height / 2.0, sx, k == 3 ? sx : sy, angle,
                                                k != 2, k == 1);
                     }
             for (int b = 0; b < 100; ++b)
-                RasterImageTransformed(fb, a.disc, {BLEND_ALPHA, 255}, (b * 97) % kW, (b * 53) % kH, 14, 14, 1, 1,
+                p.turned(fb, a.disc, {BLEND_ALPHA, 255}, (b * 97) % kW, (b * 53) % kH, 14, 14, 1, 1,
                                        b * 0.7, true, false);
             // The craft's exhaust and body: a pivot off the centre, squashed.
-            RasterImageTransformed(fb, a.hard, {BLEND_NONE, 255}, 320, 350, 30, 30, 0.78, 1.1, 0.1, true, false);
-            RasterImageTransformed(fb, a.hard, {BLEND_ADD, 77}, 320, 380, 5, 10, 0.55, 1.05, 0, true, false);
+            p.turned(fb, a.hard, {BLEND_NONE, 255}, 320, 350, 30, 30, 0.78, 1.1, 0.1, true, false);
+            p.turned(fb, a.hard, {BLEND_ADD, 77}, 320, 380, 5, 10, 0.55, 1.05, 0, true, false);
             break;
         }
         case 5:  // screen-sized images turned and scaled
-            RasterImageTransformed(fb, a.streaks, {BLEND_ADD, 90}, 350, 275, 350, 275, 0.9, 0.9, 0.05, true, false);
-            RasterImageTransformed(fb, a.vignette, {BLEND_ALPHA, 200}, 300, 260, 350, 275, 1.2, 0.8, -0.3, true, true);
-            RasterImageTransformed(fb, a.opaque, {BLEND_ALPHA, 100}, 350, 275, 350, 275, 0.5, 0.5, 1.0, true, false);
+            p.turned(fb, a.streaks, {BLEND_ADD, 90}, 350, 275, 350, 275, 0.9, 0.9, 0.05, true, false);
+            p.turned(fb, a.vignette, {BLEND_ALPHA, 200}, 300, 260, 350, 275, 1.2, 0.8, -0.3, true, true);
+            p.turned(fb, a.opaque, {BLEND_ALPHA, 100}, 350, 275, 350, 275, 0.5, 0.5, 1.0, true, false);
             break;
         case 6: {  // trails: thick then thin, in every blend
             uint32_t s = 12345;
@@ -169,23 +199,23 @@ void Scene(Framebuffer& fb, int which) {
                 const int x = int(Lcg(s) % (kW + 100)) - 50, y = int(Lcg(s) % (kH + 100)) - 50;
                 const int dx = int(Lcg(s) % 41) - 20, dy = int(Lcg(s) % 41) - 20;
                 const uint32_t colour = Lcg(s) >> 8;
-                RasterSegment(fb, b, x, y, x + dx, y + dy, colour, n % 4 == 3 ? 1 + n % 9 : 3);
-                RasterSegment(fb, b, x, y, x + dx, y + dy, colour | 0x00FF00, 1);
+                p.segment(fb, b, x, y, x + dx, y + dy, colour, n % 4 == 3 ? 1 + n % 9 : 3);
+                p.segment(fb, b, x, y, x + dx, y + dy, colour | 0x00FF00, 1);
             }
             for (int t = 1; t <= 4; ++t)
-                RasterSegment(fb, {BLEND_ADD, 255}, -100, 300 + t * 7, 800, 290 - t * 9, 0xFF0096, t);
+                p.segment(fb, {BLEND_ADD, 255}, -100, 300 + t * 7, 800, 290 - t * 9, 0xFF0096, t);
             break;
         }
         case 7: {  // rectangles, filled and outlined, up to the whole screen
             int i = 0;
             for (const BlendState& b : kBlends) {
-                RasterRect(fb, b, -5 + i, 10 + 60 * i, kW + 5 - i * 3, 40 + 60 * i + i, 0x3399CC + i * 0x10203, true);
-                RasterRect(fb, b, 3 * i + 1, 2 * i, kW - 2 * i - 1, kH - 3 * i - 2, 0xFF8040 ^ (i << 5), false);
+                p.rect(fb, b, -5 + i, 10 + 60 * i, kW + 5 - i * 3, 40 + 60 * i + i, 0x3399CC + i * 0x10203, true);
+                p.rect(fb, b, 3 * i + 1, 2 * i, kW - 2 * i - 1, kH - 3 * i - 2, 0xFF8040 ^ (i << 5), false);
                 ++i;
             }
-            RasterRect(fb, {BLEND_ADD, 120}, 0, 175, kW, 375, 0x646464, true);
-            RasterRect(fb, {BLEND_ALPHA, 155}, 0, 0, kW, kH, 0, true);
-            RasterRect(fb, {BLEND_ADD, 229}, 0, 0, kW, kH, 0xFFFFFF, true);
+            p.rect(fb, {BLEND_ADD, 120}, 0, 175, kW, 375, 0x646464, true);
+            p.rect(fb, {BLEND_ALPHA, 155}, 0, 0, kW, kH, 0, true);
+            p.rect(fb, {BLEND_ADD, 229}, 0, 0, kW, kH, 0xFFFFFF, true);
             break;
         }
         case 8: {  // text in every blend, edged and plain, clipped at the borders
@@ -197,7 +227,7 @@ void Scene(Framebuffer& fb, int which) {
             int i = 0;
             for (const BlendState& b : kBlends)
                 for (int font : {a.edged, a.plain, a.big, a.small}) {
-                    FontDrawText(fb, b, font, (i * 37) % 200 - 60, (i * 29) % (kH + 40) - 20,
+                    p.text(fb, b, font, (i * 37) % 200 - 60, (i * 29) % (kH + 40) - 20,
                                  0xFFFFFF - uint32_t(i) * 0x050301, lines[i % 3]);
                     ++i;
                 }
@@ -233,13 +263,32 @@ TEST(HeavyFrames, EveryPathDrawsTheSameBytesAsBefore) {
         RasterAllowAvx2(wide);
         int which = 0;
         for (const Expected& e : kScenes) {
-            Scene(*fb, which++);
+            Scene(kDirect, *fb, which++);
             char hex[17];
             std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(Digest(*fb)));
             EXPECT_STREQ(hex, e.digest) << e.scene << (wide ? "" : " (SSE2 only)");
         }
     }
     RasterAllowAvx2(true);
+}
+
+// The same scenes queued and drawn in strips, by one thread and by two: a
+// drawing filed under too few strips, or a strip edge that cuts a segment,
+// a glyph or a turned image differently, changes bytes here.
+TEST(HeavyFrames, QueuedInStripsDrawsTheSameBytes) {
+    auto fb = std::make_unique<Framebuffer>();
+    for (bool twoCores : {true, false}) {
+        if (twoCores) BandsStart();
+        int which = 0;
+        for (const Expected& e : kScenes) {
+            Scene(kQueued, *fb, which++);
+            DrawQueued(*fb);
+            char hex[17];
+            std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(Digest(*fb)));
+            EXPECT_STREQ(hex, e.digest) << e.scene << (twoCores ? " (two cores)" : " (one)");
+        }
+        BandsStop();
+    }
 }
 
 }  // namespace

@@ -557,7 +557,8 @@ protected:
         KitEnd();
         KitUseBackend(nullptr);
     }
-    uint32_t At(int x, int y) { return Kit().framebuffer->pixels[y * kW + x]; }
+    // The drawn picture, queued drawings and all.
+    uint32_t At(int x, int y) { return KitShownPicture().pixels[y * kW + x]; }
     std::unique_ptr<VirtualBackend> backend;
 };
 
