@@ -308,8 +308,8 @@ __attribute__((target("avx2"))) int AddOpaqueAvx2(uint32_t* d, const uint32_t* s
     return i;
 }
 
-// A row blend for one paint, chosen once per drawing: images with many
-// short alpha runs would otherwise pay the choice on every run.
+// A row blend for one paint, chosen once per drawing (the drawings that
+// blend whole rows: mirrored ones and those without alpha runs).
 using ImageRowBlend = void (*)(uint32_t* d, const uint32_t* s, int n, const ImagePaint& ip);
 
 void CopyImageRow(uint32_t* d, const uint32_t* s, int n, const ImagePaint&) {
