@@ -33,6 +33,9 @@ double MillisSince(double start) { return Clock::now() - start; }
 constexpr double kHeaviestMedianGoalMs = 1.5;
 constexpr double kHeaviestP99GoalMs = 2.5;
 
+constexpr size_t kCacheFlushBytes = size_t(32) << 20;  // beyond any last-level cache here
+constexpr int kColdReps = 200;
+
 constexpr int kTrailSegments = 3000;
 constexpr int kBalls = 100;
 constexpr int kSpriteSize = 28;
@@ -234,11 +237,26 @@ int main(int argc, char** argv) {
     });
     part("700x550 image, add", [&] { RasterImage(fbr, s.back, {BLEND_ADD, 200}, 0, 0, true); });
     part("700x550 rect, alpha", [&] { RasterRect(fbr, {BLEND_ALPHA, 155}, 0, 0, 700, 550, 0, true); });
-    part("12 text lines, edged", [&] {
+    const auto textLines = [&] {
         for (int i = 0; i < 12; ++i)
             FontDrawText(fbr, {BLEND_ALPHA, 255}, s.hudFont, 6, 60 + 22 * i, 0xFFFFFF,
                          "ダメージ：07 : スピード：309.66km/h 飛行距離：1234.56m DIF：Lv.3");
-    });
+    };
+    part("12 text lines, edged", textLines);
+    // The window game sleeps between frames and finds its caches cold: the
+    // same text with the caches flushed (a large buffer written) before
+    // each repetition, the flush not timed.
+    {
+        std::vector<uint8_t> flush(kCacheFlushBytes);
+        std::vector<double> cold(size_t(kColdReps), 0.0);
+        for (int r = 0; r < kColdReps; ++r) {
+            std::memset(flush.data(), r, flush.size());
+            start = Clock::now();
+            textLines();
+            cold[size_t(r)] = MillisSince(start);
+        }
+        BenchInfo("12 text lines, edged, cold caches, median", Quantile(cold, 0.5), "ms");
+    }
 
     if (savePath) {
         DrawFrame(*fb, *scene, 0);
