@@ -237,25 +237,33 @@ int main(int argc, char** argv) {
     });
     part("700x550 image, add", [&] { RasterImage(fbr, s.back, {BLEND_ADD, 200}, 0, 0, true); });
     part("700x550 rect, alpha", [&] { RasterRect(fbr, {BLEND_ALPHA, 155}, 0, 0, 700, 550, 0, true); });
-    const auto textLines = [&] {
+    part("12 text lines, edged", [&] {
         for (int i = 0; i < 12; ++i)
             FontDrawText(fbr, {BLEND_ALPHA, 255}, s.hudFont, 6, 60 + 22 * i, 0xFFFFFF,
                          "ダメージ：07 : スピード：309.66km/h 飛行距離：1234.56m DIF：Lv.3");
-    };
-    part("12 text lines, edged", textLines);
+    });
     // The window game sleeps between frames and finds its caches cold: the
-    // same text with the caches flushed (a large buffer written) before
-    // each repetition, the flush not timed.
+    // mode select's text (its mode lines and record lines in their fonts)
+    // with the caches flushed (a large buffer written) before each
+    // repetition, the flush not timed.
     {
+        const auto modeSelectText = [&] {
+            for (int i = 0; i < 6; ++i) {
+                FontDrawText(fbr, {BLEND_ALPHA, 255}, handles[6], 40, 100 + 70 * i, 0x00FFFF,
+                             "DIF Lv.3 MD:100 : 最高:1234.56m");
+                FontDrawText(fbr, {BLEND_ALPHA, 255}, handles[8], 60, 136 + 70 * i, 0xFFFFFF,
+                             "最高記録：2026/12/16 09:23:16 12回目 　34回プレイ");
+            }
+        };
         std::vector<uint8_t> flush(kCacheFlushBytes);
         std::vector<double> cold(size_t(kColdReps), 0.0);
         for (int r = 0; r < kColdReps; ++r) {
             std::memset(flush.data(), r, flush.size());
             start = Clock::now();
-            textLines();
+            modeSelectText();
             cold[size_t(r)] = MillisSince(start);
         }
-        BenchInfo("12 text lines, edged, cold caches, median", Quantile(cold, 0.5), "ms");
+        BenchInfo("12 mode select text lines, cold caches, median", Quantile(cold, 0.5), "ms");
     }
 
     if (savePath) {

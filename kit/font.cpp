@@ -4,7 +4,10 @@
 // Glyphs are rasterised once into an atlas per face, size and style: the
 // printable ASCII and the game's own characters up front, any other
 // character on first use into spare room. An atlas holds the coverage and,
-// for FONT_EDGE, the coverage grown by one pixel for the black edge.
+// for FONT_EDGE, the coverage grown by one pixel for the black edge. Each
+// glyph's box lies in one piece, a plane per channel row after row, so
+// drawing a glyph reads a few neighbouring cache lines (one each, for the
+// game's small text) that the prefetcher follows, not a line per row.
 #include "kit/font.h"
 
 #include "kit/bands.h"
@@ -43,7 +46,6 @@ constexpr int kMaxSize = 128;  // bounds the atlas; the game's largest is 50
 // with 6 the normal weight; the game asks for 1, 3, 5 and 10).
 constexpr int kBoldThickness = 7;
 constexpr int kPad = 1;              // room for the edge around each glyph
-constexpr int kAtlasWidth = 1024;
 constexpr int kSpareGlyphs = 128;    // atlas room for characters met later
 constexpr int kExtraSlots = 256;     // table of non-ASCII glyphs (power of 2)
 constexpr int kExtraLimit = kExtraSlots * 3 / 4;
@@ -86,7 +88,8 @@ Library& Lib() {
 enum GlyphState : uint8_t { kUnloaded, kLoaded, kBlank, kFailed };
 
 struct Glyph {
-    int16_t atlasX = 0, atlasY = 0, w = 0, h = 0;
+    uint32_t offset = 0;  // of the box's first plane in the atlas
+    int16_t w = 0, h = 0;
     int16_t left = 0, top = 0;  // from the pen and the text's top to the box
     int32_t advance = 0;        // 26.6 pixels
     uint8_t state = kUnloaded;
@@ -116,11 +119,11 @@ struct Rendering {
     ExtraGlyph extra[kExtraSlots];
     int extraCount = 0;
 
-    // kAtlasWidth x atlasHeight x channels: coverage, then (edged fonts) edge.
-    std::vector<uint8_t> atlas;
+    // The glyphs' boxes one after another, each w x h coverage and then
+    // (edged fonts) w x h edge. Room never written to stays out of memory.
+    std::unique_ptr<uint8_t[]> atlas;
+    size_t atlasSize = 0, atlasUsed = 0;
     int channels = 1;
-    int atlasHeight = 0;
-    int shelfX = 0, shelfY = 0, shelfHeight = 0;
 };
 
 struct Font {
@@ -320,51 +323,44 @@ int GlyphSourceOf(const Rendering& f, char32_t codepoint, FT_UInt& index) {
     return -1;
 }
 
-// Shelf packing into the fixed atlas; false when it is full.
-bool Place(Rendering& f, int w, int h, int& x, int& y) {
-    if (w > kAtlasWidth) return false;
-    if (f.shelfX + w > kAtlasWidth) {
-        f.shelfY += f.shelfHeight;
-        f.shelfX = 0;
-        f.shelfHeight = 0;
-    }
-    if (f.shelfY + h > f.atlasHeight) return false;
-    x = f.shelfX, y = f.shelfY;
-    f.shelfX += w;
-    f.shelfHeight = std::max(f.shelfHeight, h);
+// Room for a w x h box in every channel at the atlas's end; false when
+// the atlas is full.
+bool Place(Rendering& f, int w, int h, uint32_t& offset) {
+    const size_t bytes = size_t(w) * size_t(h) * size_t(f.channels);
+    if (bytes > f.atlasSize - f.atlasUsed) return false;
+    offset = uint32_t(f.atlasUsed);
+    f.atlasUsed += bytes;
     return true;
 }
 
-// Copies the rendered bitmap into the atlas box and, for edged fonts,
-// grows it by one pixel in every direction into the edge channel.
+// Copies the rendered bitmap into the glyph's box and, for edged fonts,
+// grows it by one pixel in every direction into the edge plane.
 void StoreBitmap(Rendering& f, const FT_Bitmap& bm, const Glyph& g) {
-    const int ch = f.channels;
-    const size_t rowStride = size_t(kAtlasWidth) * ch;
-    uint8_t* box = f.atlas.data() + size_t(g.atlasY) * rowStride + size_t(g.atlasX) * ch;
-    for (unsigned row = 0; row < bm.rows; ++row) {
-        const uint8_t* src = bm.buffer + int(row) * bm.pitch;
-        uint8_t* dst = box + (row + kPad) * rowStride + kPad * ch;
-        for (unsigned col = 0; col < bm.width; ++col) dst[col * ch] = src[col];
-    }
+    const size_t plane = size_t(g.w) * size_t(g.h);
+    uint8_t* box = f.atlas.get() + g.offset;
+    std::memset(box, 0, plane * size_t(f.channels));
+    for (unsigned row = 0; row < bm.rows; ++row)
+        std::memcpy(box + (row + kPad) * size_t(g.w) + kPad, bm.buffer + int(row) * bm.pitch, bm.width);
     if (!f.edge) return;
-    // The 3 x 3 maximum, as a row pass into the edge channel and then a
+    // The 3 x 3 maximum, as a row pass into the edge plane and then a
     // column pass over it.
+    uint8_t* edge = box + plane;
     for (int y = 0; y < g.h; ++y) {
-        uint8_t* line = box + y * rowStride;
+        const uint8_t* line = box + y * g.w;
+        uint8_t* out = edge + y * g.w;
         for (int x = 0; x < g.w; ++x) {
-            uint8_t m = line[x * ch];
-            if (x > 0) m = std::max(m, line[(x - 1) * ch]);
-            if (x + 1 < g.w) m = std::max(m, line[(x + 1) * ch]);
-            line[x * ch + 1] = m;
+            uint8_t m = line[x];
+            if (x > 0) m = std::max(m, line[x - 1]);
+            if (x + 1 < g.w) m = std::max(m, line[x + 1]);
+            out[x] = m;
         }
     }
     for (int x = 0; x < g.w; ++x) {
-        uint8_t* column = box + x * ch + 1;
         uint8_t above = 0;
         for (int y = 0; y < g.h; ++y) {
-            uint8_t* here = column + y * rowStride;
+            uint8_t* here = edge + y * g.w + x;
             const uint8_t own = *here;
-            const uint8_t below = y + 1 < g.h ? here[rowStride] : 0;
+            const uint8_t below = y + 1 < g.h ? here[g.w] : 0;
             *here = std::max({above, own, below});
             above = own;
         }
@@ -395,9 +391,7 @@ void Rasterise(Rendering& f, char32_t codepoint, Glyph& g) {
     g.h = int16_t(bm.rows + 2 * kPad);
     g.left = int16_t(gs->bitmap_left - kPad);
     g.top = int16_t(f.ascender - gs->bitmap_top - kPad);
-    int ax, ay;
-    if (!Place(f, g.w, g.h, ax, ay)) return;
-    g.atlasX = int16_t(ax), g.atlasY = int16_t(ay);
+    if (!Place(f, g.w, g.h, g.offset)) return;
     StoreBitmap(f, bm, g);
     g.state = kLoaded;
 }
@@ -450,10 +444,12 @@ void AllocateAtlas(Rendering& f) {
     const int cellW = emPixels + boldPixels + 2 * kPad + 2;
     const int cellH = std::max(f.size, emPixels) + boldPixels + 2 * kPad + 4;
     const int glyphs = 95 + int(sizeof kGameCharacters) / 3 + kSpareGlyphs;
-    const int perRow = std::max(1, kAtlasWidth / cellW);
-    f.atlasHeight = (glyphs + perRow - 1) / perRow * cellH;
     f.channels = f.edge ? 2 : 1;
-    f.atlas.assign(size_t(kAtlasWidth) * f.atlasHeight * f.channels, 0);
+    // Left uninitialised: each box is cleared when its glyph is stored, so
+    // the spare room takes no memory until a glyph lands in it.
+    f.atlasSize = size_t(glyphs) * size_t(cellW) * size_t(cellH) * size_t(f.channels);
+    f.atlas.reset(new uint8_t[f.atlasSize]);
+    f.atlasUsed = 0;
 }
 
 Rendering* MakeRendering(int own, int size, bool bold, bool edge) {
@@ -496,12 +492,10 @@ void DrawGlyph(Framebuffer& fb, const Rendering& f, const Glyph& g, int64_t x, i
     BandClipRows(rowLo, rowHi);
     const int64_t y0 = std::max<int64_t>(top, rowLo), y1 = std::min<int64_t>(top + g.h, rowHi);
     if (x0 >= x1 || y0 >= y1) return;
-    const int ch = f.channels;
-    for (int64_t row = y0; row < y1; ++row) {
-        const uint8_t* src =
-            f.atlas.data() + (size_t(g.atlasY + (row - top)) * kAtlasWidth + g.atlasX + (x0 - left)) * ch + channel;
-        RasterCoverageRow(fb.pixels + row * Framebuffer::kWidth + x0, src, ch, int(x1 - x0), colour, blend);
-    }
+    const uint8_t* src = f.atlas.get() + g.offset + size_t(channel) * size_t(g.w) * size_t(g.h) +
+                         size_t(y0 - top) * size_t(g.w) + size_t(x0 - left);
+    for (int64_t row = y0; row < y1; ++row, src += g.w)
+        RasterCoverageRow(fb.pixels + row * Framebuffer::kWidth + x0, src, 1, int(x1 - x0), colour, blend);
 }
 
 // One pass over the text: the edges (channel 1) or the glyphs (channel 0).
