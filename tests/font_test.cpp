@@ -322,6 +322,30 @@ TEST_F(FontTest, CharactersMetLaterAreDrawnToo) {
     EXPECT_EQ(Changed(0).count, first.count) << "the second time from the atlas, the same";
 }
 
+// Characters met later fill the spare room until the table of them is
+// full; after that they draw nothing, and none of them disturbs a glyph
+// stored before it.
+TEST_F(FontTest, ManyCharactersMetLaterLeaveEarlierGlyphsWhole) {
+    const char* text = "HIGH 最高 漢字 g|";
+    const int font = FontCreate("Meiryo UI", 32, 10, FONT_EDGE);
+    auto drawText = [&] {
+        Fill(0x203040);
+        FontDrawText(*fb, {BLEND_ALPHA, 255}, font, 5, 5, 0xFFFF00, text);
+        return std::vector<uint32_t>(fb->pixels, fb->pixels + kW * kH);
+    };
+    const std::vector<uint32_t> before = drawText();
+    int drawn = 0;
+    for (uint32_t c = 0x4E00; c < 0x4E00 + 3 * 300; c += 3) {
+        char utf8[4] = {char(0xE0 | c >> 12), char(0x80 | (c >> 6 & 0x3F)), char(0x80 | (c & 0x3F)), 0};
+        Fill(0);
+        FontDrawText(*fb, {BLEND_ALPHA, 255}, font, 100, 100, 0xFFFFFF, utf8);
+        drawn += Changed(0).count > 0;
+    }
+    EXPECT_GT(drawn, 100) << "the spare room holds the characters met later";
+    EXPECT_LT(drawn, 300) << "the table of characters met later is bounded";
+    EXPECT_TRUE(drawText() == before);
+}
+
 // The kit's PrintText uses the default font made at KitInit.
 TEST(FontKitTest, PrintTextDrawsWithTheDefaultFontWithoutAllocating) {
     VirtualBackend::Options o;
