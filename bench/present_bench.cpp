@@ -244,6 +244,8 @@ public:
         return r;
     }
     int pump() override { return inner_->pump(); }
+    uint32_t* frameMemory(int width, int height) override { return inner_->frameMemory(width, height); }
+    bool paced() override { return inner_->paced(); }
     bool keyDown(int code) override {
         for (const KeySpan& k : keys_)
             if (k.code == code && k.first <= frame_ && frame_ <= k.last) return true;

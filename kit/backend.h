@@ -46,6 +46,18 @@ public:
     // Whether the frame about to be built needs its pixels, asked as it is
     // cleared. A headless run that keeps only its screenshots draws no other.
     virtual bool pixelsWanted() { return true; }
+    // Memory the next frame can be drawn into so that presenting it needs no
+    // copy (a window surface of the picture's size and layout: 0x00RRGGBB
+    // rows without gaps), or nullptr. It stays the backend's; the kit uses
+    // it until it shows other pixels, asks again (for every frame) or
+    // closes the backend; handling events leaves it alone.
+    virtual uint32_t* frameMemory(int width, int height) {
+        (void)width, (void)height;
+        return nullptr;
+    }
+    // Frames paced to a display: drawing has time to spare in every frame,
+    // so it stays on one thread rather than pay for hand-overs.
+    virtual bool paced() { return false; }
     // Sound: the backend pulls mixed samples from the mixer on its own
     // thread; changes to the mixer are made under this lock.
     virtual void attachMixer(Mixer* mixer) { (void)mixer; }

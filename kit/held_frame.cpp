@@ -66,6 +66,8 @@ int KitHoldIfNeeded() {
     menu.open = pause;
     menu.selected = 0;
     for (int i = 0; i < kMenuKeyCount; ++i) g_hold.keyWasDown[i] = b.keyDown(kMenuKeys[i]);
+    // The held frame is shown with layers over it, again and again.
+    KitKeepPicture();
     b.setHeld(true);
     const int64_t heldFrom = b.nowMicros();
     bool wasMenu = false;

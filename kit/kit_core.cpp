@@ -128,8 +128,9 @@ int KitInit() {
         k.backend = k.ownedBackend.get();
     }
     if (!k.framebuffer) k.framebuffer = std::make_unique<Framebuffer>();
+    k.picture = k.framebuffer.get();
     DropQueued();
-    QueueTarget(k.framebuffer.get());
+    QueueTarget(k.picture);
     RasterClear(*k.framebuffer);
     k.startError.clear();
     if (!k.backend || !k.backend->open(k.config, k.startError)) {
@@ -142,7 +143,7 @@ int KitInit() {
     // Headless drawing runs flat out, so a second core shortens it; the
     // window has time to spare in every frame and would only pay for the
     // hand-overs.
-    if (k.canDraw && k.backend != k.ownedBackend.get()) BandsStart();
+    if (k.canDraw && !k.backend->paced()) BandsStart();
     uint64_t seed = k.backend->randomSeed();
     k.randomState = SplitMix(seed) | 1;
     k.mixer = std::make_unique<Mixer>(k.backend->audioRate());
@@ -167,12 +168,14 @@ int SelectBackBuffer(int buffer) {
 int KitEnd() {
     KitState& k = Kit();
     ScreenshotWriterStop();
+    DropQueued();
+    k.picture = k.framebuffer.get();  // lent memory goes with the backend
+    QueueTarget(k.picture);
     if (k.backend) {
         k.backend->attachMixer(nullptr);
         k.backend->close();
     }
     k.mixer.reset();
-    DropQueued();
     BandsStop();
     FontShutdown();
     LanguageForgetFonts();
@@ -205,21 +208,33 @@ void KitRemoveOverlay(int id) {
 
 const Framebuffer& KitShownPicture() {
     KitState& k = Kit();
-    if (k.framebuffer) DrawQueued(*k.framebuffer);
-    return k.lastShownIsCopy ? *k.shown : *k.framebuffer;
+    if (k.picture) DrawQueued(*k.picture);
+    return k.lastShownIsCopy ? *k.shown : *k.picture;
+}
+
+void KitKeepPicture() {
+    KitState& k = Kit();
+    if (!k.picture || k.picture == k.framebuffer.get()) return;
+    DrawQueued(*k.picture);
+    std::memcpy(k.framebuffer->pixels, k.picture->pixels, sizeof k.framebuffer->pixels);
+    k.picture = k.framebuffer.get();
+    QueueTarget(k.picture);
 }
 
 // The picture to show: the framebuffer itself, or a copy with the layers
 // over it, so the game's own frame never holds them.
 const Framebuffer& KitComposeShown() {
     KitState& k = Kit();
-    DrawQueued(*k.framebuffer);
+    DrawQueued(*k.picture);
     bool any = false;
     for (const KitState::Overlay& o : k.overlays) any = any || o.draw;
     k.lastShownIsCopy = any && k.drawing;
-    if (!k.lastShownIsCopy) return *k.framebuffer;
+    if (!k.lastShownIsCopy) return *k.picture;
+    // The layered copy is shown in the window surface: a frame drawn there
+    // moves out first.
+    KitKeepPicture();
     if (!k.shown) k.shown = std::make_unique<Framebuffer>();
-    std::memcpy(k.shown->pixels, k.framebuffer->pixels, sizeof k.shown->pixels);
+    std::memcpy(k.shown->pixels, k.picture->pixels, sizeof k.shown->pixels);
     for (const KitState::Overlay& o : k.overlays)
         if (o.draw) o.draw(*k.shown, o.context);
     return *k.shown;
@@ -251,7 +266,18 @@ int ClearBackBuffer() {
         k.warmFontsLater = false;
         FontWarmAllInBackground();
     }
-    if (k.drawing) QueueClear();
+    if (k.drawing) {
+        // Straight into the window's memory when the window lends it, so
+        // presenting copies nothing; only while no layer is shown over the
+        // frame (a layered copy is what the window then shows).
+        bool layered = false;
+        for (const KitState::Overlay& o : k.overlays) layered = layered || o.draw;
+        DrawQueued(*k.picture);
+        uint32_t* lent = layered ? nullptr : k.backend->frameMemory(Framebuffer::kWidth, Framebuffer::kHeight);
+        k.picture = lent ? reinterpret_cast<Framebuffer*>(lent) : k.framebuffer.get();
+        QueueTarget(k.picture);
+        QueueClear();
+    }
     return 0;
 }
 

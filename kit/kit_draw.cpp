@@ -43,7 +43,7 @@ int LoadImage(const char* path, int flags) {
     Image img;
     if (!path || !LoadPngImage(KitDataPath(path).c_str(), img)) return -1;
     // Queued drawings point into the image table, which may move now.
-    if (k.framebuffer) DrawQueued(*k.framebuffer);
+    if (k.picture) DrawQueued(*k.picture);
     k.images.push_back(std::move(img));
     k.imagePaths.emplace_back(path);
     return int(k.images.size()) - 1;
@@ -177,6 +177,6 @@ int SaveDrawScreen(int x1, int y1, int x2, int y2, const char* fileName, int typ
     KitTrace(TRACE_SAVE_SCREEN, "%s", fileName ? fileName : "");
     KitState& k = Kit();
     if (!k.started || !fileName) return -1;
-    DrawQueued(*k.framebuffer);
-    return SaveScreenshotFiles(*k.framebuffer, x1, y1, x2, y2, fileName) ? 0 : -1;
+    DrawQueued(*k.picture);
+    return SaveScreenshotFiles(*k.picture, x1, y1, x2, y2, fileName) ? 0 : -1;
 }

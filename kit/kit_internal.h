@@ -23,6 +23,10 @@ struct KitState {
     std::string startError;
 
     std::unique_ptr<Framebuffer> framebuffer;
+    // The frame being drawn and shown: the framebuffer, or memory the
+    // backend lent for this frame (its window surface), which lasts only
+    // until the backend handles events or shows anything else.
+    Framebuffer* picture = nullptr;
     // The game's frame with the window-only layers drawn over it; made only
     // while some layer is set.
     std::unique_ptr<Framebuffer> shown;
@@ -56,6 +60,9 @@ struct KitState {
 
 KitState& Kit();
 
+// Moves the frame out of memory lent by the backend into the framebuffer,
+// before anything else is shown over it or instead of it.
+void KitKeepPicture();
 // The picture to show: the framebuffer, or a copy with the window-only
 // layers over it.
 const Framebuffer& KitComposeShown();

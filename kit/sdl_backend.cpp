@@ -184,6 +184,7 @@ public:
     }
 
     void close() override {
+        lent_ = nullptr;
         closeAudio();
         if (audioUp_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
         audioUp_ = false;
@@ -219,6 +220,22 @@ public:
     }
 
     bool active() override { return focused_ && !minimised_ && !hidden_; }
+
+    // The window surface when it is the picture's size and layout. SDL
+    // frees a surface only when asked for one after the window changed size,
+    // which happens here and in show, never while events are handled.
+    uint32_t* frameMemory(int width, int height) override {
+        lent_ = nullptr;
+        if (!window_ || renderer_) return nullptr;
+        SDL_Surface* surface = SDL_GetWindowSurface(window_);
+        if (!surface || SDL_MUSTLOCK(surface) || surface->format->format != kFramebufferFormat ||
+            surface->w != width || surface->h != height || surface->pitch != width * int(sizeof(uint32_t)))
+            return nullptr;
+        lent_ = static_cast<uint32_t*>(surface->pixels);
+        return lent_;
+    }
+
+    bool paced() override { return true; }
 
     void setHeld(bool held) override {
         held_ = held;
@@ -395,6 +412,15 @@ private:
     // The picture into the window surface: a straight copy when the window
     // is the picture's size, else scaled into the letterbox.
     int showBySurface(const uint32_t* pixels, int width, int height) {
+        if (lent_ && pixels == lent_) {
+            // Drawn in place: only sent. Should the window have changed size
+            // since it was lent, the surface is made anew below, so the
+            // picture is copied out of the old one first.
+            lent_ = nullptr;
+            if (SDL_UpdateWindowSurface(window_) == 0) return 0;
+            moved_.assign(pixels, pixels + size_t(width) * size_t(height));
+            pixels = moved_.data();
+        }
         SDL_Surface* surface = SDL_GetWindowSurface(window_);
         if (!surface) return -1;
         if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return -1;
@@ -566,6 +592,8 @@ private:
     CpuScaler scaler_;
     Letterbox box_;
     std::vector<uint32_t> scratch_;
+    uint32_t* lent_ = nullptr;  // the surface's pixels, drawn into by the kit this frame
+    std::vector<uint32_t> moved_;
     int width_ = 700, height_ = 550;
     bool wholeNumber_ = false;
     int appliedScale_ = -1;

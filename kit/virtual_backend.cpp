@@ -33,11 +33,31 @@ bool VirtualBackend::open(const KitConfig& config, std::string& error) {
     heldFrame_ = -1;
     heldShows_ = 0;
     heldFrames_ = 0;
+    shown_.clear();
     return true;
 }
 
+uint32_t* VirtualBackend::frameMemory(int width, int height) {
+    if (!options_.lendScreen || !options_.drawPixels) return nullptr;
+    screen_.resize(size_t(width) * size_t(height));
+    return screen_.data();
+}
+
+void VirtualBackend::show(const uint32_t* pixels, int width, int height) {
+    if (!options_.drawPixels) return;
+    const size_t count = size_t(width) * size_t(height);
+    if (options_.lendScreen && pixels != screen_.data()) {
+        screen_.assign(pixels, pixels + count);
+        pixels = screen_.data();
+    }
+    if (!options_.keepShownDigests) return;
+    uint64_t h = 1469598103934665603ull;
+    for (size_t i = 0; i < count; ++i) h = (h ^ pixels[i]) * 1099511628211ull;
+    shown_.push_back(h);
+}
+
 int VirtualBackend::present(const uint32_t* pixels, int width, int height) {
-    (void)pixels, (void)width, (void)height;
+    show(pixels, width, height);
     if (options_.audio && mixer_) options_.audio->addVideoFrame(*mixer_);
     ++frame_;
     return 0;
@@ -51,7 +71,7 @@ int VirtualBackend::waitHeld(bool& redraw) {
 }
 
 void VirtualBackend::showHeld(const uint32_t* pixels, int width, int height) {
-    (void)pixels, (void)width, (void)height;
+    show(pixels, width, height);
     ++heldShows_;
 }
 

@@ -26,6 +26,12 @@ public:
         long frameLimit = -1;
         // Each present mixes one frame of sound into this file; none: no mixing.
         AudioCapture* audio = nullptr;
+        // With drawPixels: lends a screen to draw frames into, as a window
+        // surface of the picture's size does; other pixels shown are copied
+        // over it.
+        bool lendScreen = false;
+        // With drawPixels: keeps a digest of every picture shown, in order.
+        bool keepShownDigests = false;
     };
 
     VirtualBackend() = default;
@@ -45,6 +51,7 @@ public:
     long frame() const { return frame_; }
     // Pictures shown while the game was held (one per held frame).
     long heldShows() const { return heldShows_; }
+    const std::vector<uint64_t>& shownDigests() const { return shown_; }
     const KitConfig& config() const { return config_; }
 
     bool open(const KitConfig& config, std::string& error) override;
@@ -65,6 +72,7 @@ public:
     int waitHeld(bool& redraw) override;
     void showHeld(const uint32_t* pixels, int width, int height) override;
     bool pixelsWanted() override;
+    uint32_t* frameMemory(int width, int height) override;
 
 private:
     static constexpr int kCodeCount = 256;
@@ -72,8 +80,13 @@ private:
     // frame so a long keys file costs one scan per frame, not per key test.
     void refreshHeld();
 
+    // The screen: what a window would show now.
+    void show(const uint32_t* pixels, int width, int height);
+
     Options options_;
     KitConfig config_;
+    std::vector<uint32_t> screen_;
+    std::vector<uint64_t> shown_;
     std::vector<KeySpan> keys_;
     std::vector<WheelTurn> wheel_;
     bool held_[kCodeCount] = {};
