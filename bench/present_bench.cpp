@@ -237,10 +237,10 @@ public:
     void close() override { inner_->close(); }
     int present(const uint32_t* p, int w, int h) override {
         ++frame_;
-        const double start = NowMs();
+        presentStart_ = NowMs();
         const int r = inner_->present(p, w, h);
         presentEnd_ = NowMs();
-        presentMs_ = presentEnd_ - start;
+        presentMs_ = presentEnd_ - presentStart_;
         return r;
     }
     int pump() override { return inner_->pump(); }
@@ -265,7 +265,7 @@ public:
     bool active() override { return true; }
 
     long frame_ = 0;
-    double presentEnd_ = 0, presentMs_ = 0;
+    double presentStart_ = 0, presentEnd_ = 0, presentMs_ = 0;
 
 private:
     KitBackend* inner_;
@@ -361,7 +361,6 @@ int main() {
     std::vector<double> intervals, draws;
     while (next < kScreens) {
         if (!RunFrame(g_game)) break;
-        const double end = NowMs();
         if (g_game.shell.Scene != screens[next].scene) {
             settled = -1;
             if (window.frame_ - lastChange > kStuckFrames) break;
@@ -376,9 +375,11 @@ int main() {
             lastPresent = window.presentEnd_;
             continue;
         }
+        // The frame just shown: its update after the last present, then its
+        // drawing, which the kit does as it presents (before the wait).
+        draws.push_back(window.presentStart_ - lastPresent);
         intervals.push_back(window.presentEnd_ - lastPresent);
         lastPresent = window.presentEnd_;
-        draws.push_back(end - window.presentEnd_);
         if (int(intervals.size()) < kFramesPerWindow) continue;
         Measured& m = measured[next];
         m.cpu = 100.0 * (CpuMs() - windowStartCpu) / (NowMs() - windowStartWall);
