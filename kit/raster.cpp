@@ -624,20 +624,20 @@ __attribute__((always_inline)) inline __m128i BilinearInnerPair(const TexelSourc
     return _mm_srli_epi16(_mm_add_epi16(_mm_slli_epi16(left, 8), _mm_mullo_epi16(_mm_sub_epi16(right, left), fu)), 8);
 }
 
-// Blends a premultiplied sample onto d; NONE behaves as alpha at full
-// strength.
-inline uint32_t BlendSample(uint32_t d, __m128i s, const ImagePaint& ip) {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i d16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(d)), zero);
+// Premultiplied samples s blended onto the pixels d16 (16-bit lanes, both);
+// NONE behaves as alpha at full strength. Unpacked, unmasked.
+inline __m128i BlendSampleLanes(__m128i d16, __m128i s, const ImagePaint& ip) {
     const __m128i p16 = _mm_set1_epi16(short(ip.mode == kBlendNone ? 255 : ip.p));
     const __m128i sp = _mm_mullo_epi16(s, p16);
-    __m128i out;
-    if (ip.mode == kBlendAdd) {
-        out = _mm_add_epi16(d16, Div255x8(sp));
-    } else {
-        const __m128i keep = _mm_sub_epi16(_mm_set1_epi16(255), Div255x8(BroadcastAlpha(sp)));
-        out = Div255x8(_mm_add_epi16(sp, _mm_mullo_epi16(d16, keep)));
-    }
+    if (ip.mode == kBlendAdd) return _mm_add_epi16(d16, Div255x8(sp));
+    const __m128i keep = _mm_sub_epi16(_mm_set1_epi16(255), Div255x8(BroadcastAlpha(sp)));
+    return Div255x8(_mm_add_epi16(sp, _mm_mullo_epi16(d16, keep)));
+}
+
+// Blends a premultiplied sample onto d.
+inline uint32_t BlendSample(uint32_t d, __m128i s, const ImagePaint& ip) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i out = BlendSampleLanes(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(d)), zero), s, ip);
     return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(out, zero))) & kRgbMask;
 }
 
@@ -647,16 +647,7 @@ inline uint32_t BlendSample(uint32_t d, __m128i s, const ImagePaint& ip) {
 inline void BlendSamplePair(uint32_t* d, __m128i s, const ImagePaint& ip) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i dv = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(d));
-    const __m128i d16 = _mm_unpacklo_epi8(dv, zero);
-    const __m128i p16 = _mm_set1_epi16(short(ip.mode == kBlendNone ? 255 : ip.p));
-    const __m128i sp = _mm_mullo_epi16(s, p16);
-    __m128i out;
-    if (ip.mode == kBlendAdd) {
-        out = _mm_add_epi16(d16, Div255x8(sp));
-    } else {
-        const __m128i keep = _mm_sub_epi16(_mm_set1_epi16(255), Div255x8(BroadcastAlpha(sp)));
-        out = Div255x8(_mm_add_epi16(sp, _mm_mullo_epi16(d16, keep)));
-    }
+    const __m128i out = BlendSampleLanes(_mm_unpacklo_epi8(dv, zero), s, ip);
     const __m128i blended = _mm_and_si128(_mm_packus_epi16(out, zero), _mm_set1_epi32(int(kRgbMask)));
     const __m128i clear = _mm_packs_epi16(_mm_cmpeq_epi16(BroadcastAlpha(s), zero), zero);
     _mm_storel_epi64(reinterpret_cast<__m128i*>(d),
