@@ -654,6 +654,126 @@ inline void BlendSamplePair(uint32_t* d, __m128i s, const ImagePaint& ip) {
                      _mm_or_si128(_mm_andnot_si128(clear, blended), _mm_and_si128(clear, dv)));
 }
 
+// ---- the same samples eight a step, for processors that have AVX2 ----
+//
+// Pixels k .. k + 7 of a span are held as two registers of 16-bit lanes,
+// pixels (0, 1 | 4, 5) and (2, 3 | 6, 7), the order in which a row of
+// eight unpacks and packs again within the 128-bit halves. Coordinates go
+// in 32-bit lanes: inside the span every texel index lies within the
+// padded image, which MappedWideFits keeps below 2^15.
+
+// a * 256 + (b - a) * f over 256 per 16-bit lane, as in BilinearInnerPair.
+__attribute__((target("avx2"))) inline __m256i LerpAvx2(__m256i a, __m256i b, __m256i f) {
+    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_slli_epi16(a, 8), _mm256_mullo_epi16(_mm256_sub_epi16(b, a), f)),
+                             8);
+}
+
+// Both 16-bit halves of each 32-bit lane set to bits 8..15 of c: a sample
+// coordinate's bilinear weight, for one pixel per lane.
+__attribute__((target("avx2"))) inline __m256i WeightPairsAvx2(__m256i c) {
+    const __m256i f = _mm256_and_si256(_mm256_srli_epi32(c, 8), _mm256_set1_epi32(0xFF));
+    return _mm256_or_si256(f, _mm256_slli_epi32(f, 16));
+}
+
+__attribute__((target("avx2"))) inline __m256i AlphaLanesAvx2(__m256i px16) {
+    return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(px16, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+}
+
+// The two neighbouring texels at each of the offsets at[p], at[p + 1],
+// at[p + 4] and at[p + 5] from row, in that order: one register's pixels.
+__attribute__((target("avx2"))) inline __m256i TexelPairsAvx2(const uint32_t* row, const int32_t* at, int p, int q) {
+    auto half = [row, at](int a, int b) {
+        const __m128i lo = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + at[a]));
+        return _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(lo), reinterpret_cast<const double*>(row + at[b])));
+    };
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(half(p, q)), half(p + 4, q + 4), 1);
+}
+
+// Samples blended onto the pixels as BlendSampleLanes does.
+template <bool kAdd>
+__attribute__((target("avx2"))) inline __m256i BlendSampleLanesAvx2(__m256i d16, __m256i s, __m256i p16) {
+    const __m256i sp = _mm256_mullo_epi16(s, p16);
+    if (kAdd) return _mm256_add_epi16(d16, Div255x16(sp));
+    const __m256i keep = _mm256_sub_epi16(_mm256_set1_epi16(255), Div255x16(AlphaLanesAvx2(sp)));
+    return Div255x16(_mm256_add_epi16(sp, _mm256_mullo_epi16(d16, keep)));
+}
+
+// Samples and blends columns [k, end) of the span whose texels all lie in
+// memory, eight a step, the last step masked; the same bytes as the pairs.
+// u and v are column k's coordinates and are left at end's.
+template <bool kAdd>
+__attribute__((target("avx2"))) void MappedSpanAvx2(uint32_t* d, const TexelSource& src, const ImagePaint& ip,
+                                                    int k, int end, int64_t& u, int64_t& v, int64_t du, int64_t dv) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i alphaOr = _mm256_set1_epi32(int(src.alphaOr));
+    const __m256i p16 = _mm256_set1_epi16(short(ip.mode == kBlendNone ? 255 : ip.p));
+    const __m256i stride = _mm256_set1_epi32(src.stride);
+    const __m256i du8 = _mm256_set1_epi32(int(du)), dv8 = _mm256_set1_epi32(int(dv));
+    const uint32_t* const px = src.pixels;
+    const int below = src.stride;
+    alignas(32) int32_t at[8];
+    for (; k < end; k += 8) {
+        const int n = std::min(8, end - k);
+        // A short last step repeats its last column in the lanes past the
+        // span, so every lane reads texels that exist.
+        const __m256i col = n == 8 ? lane : _mm256_min_epi32(lane, _mm256_set1_epi32(n - 1));
+        const __m256i us = _mm256_add_epi32(_mm256_set1_epi32(int(u)), _mm256_mullo_epi32(col, du8));
+        const __m256i vs = _mm256_add_epi32(_mm256_set1_epi32(int(v)), _mm256_mullo_epi32(col, dv8));
+        u += n * du, v += n * dv;
+        const __m256i texel = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(vs, kFixShift), stride),
+                                               _mm256_srai_epi32(us, kFixShift));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(at), texel);
+        const __m256i topA = _mm256_or_si256(TexelPairsAvx2(px, at, 0, 1), alphaOr);
+        const __m256i bottomA = _mm256_or_si256(TexelPairsAvx2(px + below, at, 0, 1), alphaOr);
+        const __m256i topB = _mm256_or_si256(TexelPairsAvx2(px, at, 2, 3), alphaOr);
+        const __m256i bottomB = _mm256_or_si256(TexelPairsAvx2(px + below, at, 2, 3), alphaOr);
+        const __m256i any = _mm256_or_si256(_mm256_or_si256(topA, bottomA), _mm256_or_si256(topB, bottomB));
+        if (_mm256_testz_si256(any, any)) continue;  // clear texels: nothing to blend
+        // Columns blended first: one pixel's two texel columns per 128-bit half.
+        const __m256i fv = WeightPairsAvx2(vs);
+        const __m256i col0 = LerpAvx2(_mm256_unpacklo_epi8(topA, zero), _mm256_unpacklo_epi8(bottomA, zero),
+                                      _mm256_shuffle_epi32(fv, _MM_SHUFFLE(0, 0, 0, 0)));
+        const __m256i col1 = LerpAvx2(_mm256_unpackhi_epi8(topA, zero), _mm256_unpackhi_epi8(bottomA, zero),
+                                      _mm256_shuffle_epi32(fv, _MM_SHUFFLE(1, 1, 1, 1)));
+        const __m256i col2 = LerpAvx2(_mm256_unpacklo_epi8(topB, zero), _mm256_unpacklo_epi8(bottomB, zero),
+                                      _mm256_shuffle_epi32(fv, _MM_SHUFFLE(2, 2, 2, 2)));
+        const __m256i col3 = LerpAvx2(_mm256_unpackhi_epi8(topB, zero), _mm256_unpackhi_epi8(bottomB, zero),
+                                      _mm256_shuffle_epi32(fv, _MM_SHUFFLE(3, 3, 3, 3)));
+        const __m256i fu = WeightPairsAvx2(us);
+        const __m256i sA = LerpAvx2(_mm256_unpacklo_epi64(col0, col1), _mm256_unpackhi_epi64(col0, col1),
+                                    _mm256_unpacklo_epi32(fu, fu));
+        const __m256i sB = LerpAvx2(_mm256_unpacklo_epi64(col2, col3), _mm256_unpackhi_epi64(col2, col3),
+                                    _mm256_unpackhi_epi32(fu, fu));
+        const __m256i inSpan = n == 8 ? _mm256_set1_epi32(-1) : _mm256_cmpgt_epi32(_mm256_set1_epi32(n), lane);
+        int* const out = reinterpret_cast<int*>(d + k);
+        const __m256i dv8px = n == 8 ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out))
+                                     : _mm256_maskload_epi32(out, inSpan);
+        const __m256i blended = _mm256_and_si256(
+            _mm256_packus_epi16(BlendSampleLanesAvx2<kAdd>(_mm256_unpacklo_epi8(dv8px, zero), sA, p16),
+                                BlendSampleLanesAvx2<kAdd>(_mm256_unpackhi_epi8(dv8px, zero), sB, p16)),
+            _mm256_set1_epi32(int(kRgbMask)));
+        // A sample without alpha leaves its pixel's bytes alone, as the
+        // narrow paths skip it.
+        const __m256i clear = _mm256_packs_epi16(_mm256_cmpeq_epi16(AlphaLanesAvx2(sA), zero),
+                                                 _mm256_cmpeq_epi16(AlphaLanesAvx2(sB), zero));
+        const __m256i result = _mm256_blendv_epi8(blended, dv8px, clear);
+        if (n == 8) _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), result);
+        else _mm256_maskstore_epi32(out, inSpan, result);
+    }
+}
+
+using MappedSpan = void (*)(uint32_t* d, const TexelSource& src, const ImagePaint& ip, int k, int end, int64_t& u,
+                            int64_t& v, int64_t du, int64_t dv);
+
+// The wide span works in 32-bit lanes: texel indices of the padded image
+// with 16 fraction bits, and texel offsets.
+bool MappedWideFits(const TexelSource& src) {
+    constexpr int64_t kLaneMax = int64_t(1) << 31;
+    return src.ready && int64_t(src.width + 2) << kFixShift < kLaneMax &&
+           int64_t(src.height + 2) << kFixShift < kLaneMax && int64_t(src.stride) * (src.height + 2) < kLaneMax;
+}
+
 // Narrows [kLo, kHi) to the columns k (0 based from the row's first pixel)
 // for which lo < f0 + k * df < hi, give or take a column: the samples there
 // are bounds-checked anyway.
@@ -692,6 +812,8 @@ void MappedRows(const void* job, int by0, int by1) {
     const int bx0 = j.bx0, bx1 = j.bx1;
     const double w = src.width, h = src.height;
     const int64_t du = std::llround(m.dudx * kFixOne), dv = std::llround(m.dvdx * kFixOne);
+    MappedSpan wide = nullptr;
+    if (HasAvx2() && MappedWideFits(src)) wide = ip.mode == kBlendAdd ? MappedSpanAvx2<true> : MappedSpanAvx2<false>;
     for (int py = by0; py < by1; ++py) {
         const double rowU = m.u0 + m.dudy * py + m.dudx * bx0;
         const double rowV = m.v0 + m.dvdy * py + m.dvdx * bx0;
@@ -745,6 +867,10 @@ void MappedRows(const void* job, int by0, int by1) {
             u += (a - k0) * du, v += (a - k0) * dv, k = a;
         } else {
             edge(a);
+        }
+        if (wide && k < b) {
+            wide(d, src, ip, k, b, u, v, du, dv);
+            k = b;
         }
         const __m128i alphaOr = _mm_set1_epi32(int(src.alphaOr));
         for (; k + 2 <= b; k += 2, u += 2 * du, v += 2 * dv) {
