@@ -658,9 +658,11 @@ inline void BlendSamplePair(uint32_t* d, __m128i s, const ImagePaint& ip) {
 //
 // Pixels k .. k + 7 of a span are held as two registers of 16-bit lanes,
 // pixels (0, 1 | 4, 5) and (2, 3 | 6, 7), the order in which a row of
-// eight unpacks and packs again within the 128-bit halves. Coordinates go
-// in 32-bit lanes: inside the span every texel index lies within the
-// padded image, which MappedWideFits keeps below 2^15.
+// eight unpacks and packs again within the 128-bit halves. Most steps are
+// bound by the one port that shuffles, so lanes are moved by loads, blends
+// and shifts wherever those do the same. Coordinates go in 32-bit lanes:
+// inside the span every texel index lies within the padded image, which
+// MappedWideFits keeps small enough.
 
 // a * 256 + (b - a) * f over 256 per 16-bit lane, as in BilinearInnerPair.
 __attribute__((target("avx2"))) inline __m256i LerpAvx2(__m256i a, __m256i b, __m256i f) {
@@ -668,25 +670,32 @@ __attribute__((target("avx2"))) inline __m256i LerpAvx2(__m256i a, __m256i b, __
                              8);
 }
 
-// Both 16-bit halves of each 32-bit lane set to bits 8..15 of c: a sample
-// coordinate's bilinear weight, for one pixel per lane.
-__attribute__((target("avx2"))) inline __m256i WeightPairsAvx2(__m256i c) {
-    const __m256i f = _mm256_and_si256(_mm256_srli_epi32(c, 8), _mm256_set1_epi32(0xFF));
-    return _mm256_or_si256(f, _mm256_slli_epi32(f, 16));
+// Byte `at` of each 128-bit half into the low byte of the four 16-bit
+// lanes from `lane` (0 or 4) on, and byte at2 into the other four: bits
+// 8..15 of a coordinate's 32-bit lane, the bilinear weight, for the lanes
+// of one or two pixels.
+__attribute__((target("avx2"))) inline __m256i SpreadByteAvx2(__m256i c, char at, char at2) {
+    constexpr char z = char(0x80);
+    return _mm256_shuffle_epi8(c, _mm256_setr_epi8(at, z, at, z, at, z, at, z, at2, z, at2, z, at2, z, at2, z,  //
+                                                   at, z, at, z, at, z, at, z, at2, z, at2, z, at2, z, at2, z));
 }
 
 __attribute__((target("avx2"))) inline __m256i AlphaLanesAvx2(__m256i px16) {
-    return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(px16, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+    return _mm256_shuffle_epi8(px16, _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15,  //
+                                                      6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15));
 }
 
 // The two neighbouring texels at each of the offsets at[p], at[p + 1],
 // at[p + 4] and at[p + 5] from row, in that order: one register's pixels.
-__attribute__((target("avx2"))) inline __m256i TexelPairsAvx2(const uint32_t* row, const int32_t* at, int p, int q) {
-    auto half = [row, at](int a, int b) {
-        const __m128i lo = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + at[a]));
-        return _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(lo), reinterpret_cast<const double*>(row + at[b])));
-    };
-    return _mm256_inserti128_si256(_mm256_castsi128_si256(half(p, q)), half(p + 4, q + 4), 1);
+// Broadcasting loads and dword blends, no shuffles.
+__attribute__((target("avx2"))) inline __m256i TexelPairAvx2(const uint32_t* texels) {
+    return _mm256_castpd_si256(_mm256_broadcast_sd(reinterpret_cast<const double*>(texels)));
+}
+
+__attribute__((target("avx2"))) inline __m256i TexelPairsAvx2(const uint32_t* row, const int32_t* at, int p) {
+    return _mm256_blend_epi32(_mm256_blend_epi32(TexelPairAvx2(row + at[p]), TexelPairAvx2(row + at[p + 1]), 0x0C),
+                              _mm256_blend_epi32(TexelPairAvx2(row + at[p + 4]), TexelPairAvx2(row + at[p + 5]), 0xC0),
+                              0xF0);
 }
 
 // Samples blended onto the pixels as BlendSampleLanes does.
@@ -708,43 +717,50 @@ __attribute__((target("avx2"))) void MappedSpanAvx2(uint32_t* d, const TexelSour
     const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256i alphaOr = _mm256_set1_epi32(int(src.alphaOr));
     const __m256i p16 = _mm256_set1_epi16(short(ip.mode == kBlendNone ? 255 : ip.p));
-    const __m256i stride = _mm256_set1_epi32(src.stride);
+    // (column, row) as 16-bit halves, times (1, stride): the texel offset.
+    const __m256i across = _mm256_set1_epi32(1 | src.stride << 16);
+    const __m256i rowHalf = _mm256_set1_epi32(int(0xFFFF0000u));
     const __m256i du8 = _mm256_set1_epi32(int(du)), dv8 = _mm256_set1_epi32(int(dv));
-    const uint32_t* const px = src.pixels;
-    const int below = src.stride;
+    const __m256i duStep = _mm256_set1_epi32(int(8 * du)), dvStep = _mm256_set1_epi32(int(8 * dv));
+    const uint32_t* const top = src.pixels;
+    const uint32_t* const bottom = src.pixels + src.stride;
+    __m256i us = _mm256_add_epi32(_mm256_set1_epi32(int(u)), _mm256_mullo_epi32(lane, du8));
+    __m256i vs = _mm256_add_epi32(_mm256_set1_epi32(int(v)), _mm256_mullo_epi32(lane, dv8));
+    u += (end - k) * du, v += (end - k) * dv;
     alignas(32) int32_t at[8];
-    for (; k < end; k += 8) {
+    for (; k < end; k += 8, us = _mm256_add_epi32(us, duStep), vs = _mm256_add_epi32(vs, dvStep)) {
         const int n = std::min(8, end - k);
-        // A short last step repeats its last column in the lanes past the
-        // span, so every lane reads texels that exist.
-        const __m256i col = n == 8 ? lane : _mm256_min_epi32(lane, _mm256_set1_epi32(n - 1));
-        const __m256i us = _mm256_add_epi32(_mm256_set1_epi32(int(u)), _mm256_mullo_epi32(col, du8));
-        const __m256i vs = _mm256_add_epi32(_mm256_set1_epi32(int(v)), _mm256_mullo_epi32(col, dv8));
-        u += n * du, v += n * dv;
-        const __m256i texel = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(vs, kFixShift), stride),
-                                               _mm256_srai_epi32(us, kFixShift));
+        if (n < 8) {
+            // The lanes past the span repeat its last column, so every lane
+            // reads texels that exist.
+            const __m256i col = _mm256_min_epi32(lane, _mm256_set1_epi32(n - 1));
+            us = _mm256_add_epi32(_mm256_set1_epi32(_mm256_extract_epi32(us, 0)), _mm256_mullo_epi32(col, du8));
+            vs = _mm256_add_epi32(_mm256_set1_epi32(_mm256_extract_epi32(vs, 0)), _mm256_mullo_epi32(col, dv8));
+        }
+        const __m256i texel = _mm256_madd_epi16(
+            _mm256_or_si256(_mm256_srli_epi32(us, kFixShift), _mm256_and_si256(vs, rowHalf)), across);
         _mm256_store_si256(reinterpret_cast<__m256i*>(at), texel);
-        const __m256i topA = _mm256_or_si256(TexelPairsAvx2(px, at, 0, 1), alphaOr);
-        const __m256i bottomA = _mm256_or_si256(TexelPairsAvx2(px + below, at, 0, 1), alphaOr);
-        const __m256i topB = _mm256_or_si256(TexelPairsAvx2(px, at, 2, 3), alphaOr);
-        const __m256i bottomB = _mm256_or_si256(TexelPairsAvx2(px + below, at, 2, 3), alphaOr);
+        // Read back from memory: cheaper than moving lanes out one by one.
+        __asm__("" : "+m"(at));
+        const __m256i topA = _mm256_or_si256(TexelPairsAvx2(top, at, 0), alphaOr);
+        const __m256i bottomA = _mm256_or_si256(TexelPairsAvx2(bottom, at, 0), alphaOr);
+        const __m256i topB = _mm256_or_si256(TexelPairsAvx2(top, at, 2), alphaOr);
+        const __m256i bottomB = _mm256_or_si256(TexelPairsAvx2(bottom, at, 2), alphaOr);
         const __m256i any = _mm256_or_si256(_mm256_or_si256(topA, bottomA), _mm256_or_si256(topB, bottomB));
         if (_mm256_testz_si256(any, any)) continue;  // clear texels: nothing to blend
         // Columns blended first: one pixel's two texel columns per 128-bit half.
-        const __m256i fv = WeightPairsAvx2(vs);
         const __m256i col0 = LerpAvx2(_mm256_unpacklo_epi8(topA, zero), _mm256_unpacklo_epi8(bottomA, zero),
-                                      _mm256_shuffle_epi32(fv, _MM_SHUFFLE(0, 0, 0, 0)));
+                                      SpreadByteAvx2(vs, 1, 1));
         const __m256i col1 = LerpAvx2(_mm256_unpackhi_epi8(topA, zero), _mm256_unpackhi_epi8(bottomA, zero),
-                                      _mm256_shuffle_epi32(fv, _MM_SHUFFLE(1, 1, 1, 1)));
+                                      SpreadByteAvx2(vs, 5, 5));
         const __m256i col2 = LerpAvx2(_mm256_unpacklo_epi8(topB, zero), _mm256_unpacklo_epi8(bottomB, zero),
-                                      _mm256_shuffle_epi32(fv, _MM_SHUFFLE(2, 2, 2, 2)));
+                                      SpreadByteAvx2(vs, 9, 9));
         const __m256i col3 = LerpAvx2(_mm256_unpackhi_epi8(topB, zero), _mm256_unpackhi_epi8(bottomB, zero),
-                                      _mm256_shuffle_epi32(fv, _MM_SHUFFLE(3, 3, 3, 3)));
-        const __m256i fu = WeightPairsAvx2(us);
+                                      SpreadByteAvx2(vs, 13, 13));
         const __m256i sA = LerpAvx2(_mm256_unpacklo_epi64(col0, col1), _mm256_unpackhi_epi64(col0, col1),
-                                    _mm256_unpacklo_epi32(fu, fu));
+                                    SpreadByteAvx2(us, 1, 5));
         const __m256i sB = LerpAvx2(_mm256_unpacklo_epi64(col2, col3), _mm256_unpackhi_epi64(col2, col3),
-                                    _mm256_unpackhi_epi32(fu, fu));
+                                    SpreadByteAvx2(us, 9, 13));
         const __m256i inSpan = n == 8 ? _mm256_set1_epi32(-1) : _mm256_cmpgt_epi32(_mm256_set1_epi32(n), lane);
         int* const out = reinterpret_cast<int*>(d + k);
         const __m256i dv8px = n == 8 ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out))
@@ -754,9 +770,9 @@ __attribute__((target("avx2"))) void MappedSpanAvx2(uint32_t* d, const TexelSour
                                 BlendSampleLanesAvx2<kAdd>(_mm256_unpackhi_epi8(dv8px, zero), sB, p16)),
             _mm256_set1_epi32(int(kRgbMask)));
         // A sample without alpha leaves its pixel's bytes alone, as the
-        // narrow paths skip it.
-        const __m256i clear = _mm256_packs_epi16(_mm256_cmpeq_epi16(AlphaLanesAvx2(sA), zero),
-                                                 _mm256_cmpeq_epi16(AlphaLanesAvx2(sB), zero));
+        // narrow paths skip it (samples fit in bytes: packing keeps them).
+        const __m256i samples = _mm256_packus_epi16(sA, sB);
+        const __m256i clear = _mm256_cmpeq_epi32(_mm256_andnot_si256(_mm256_set1_epi32(int(kRgbMask)), samples), zero);
         const __m256i result = _mm256_blendv_epi8(blended, dv8px, clear);
         if (n == 8) _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), result);
         else _mm256_maskstore_epi32(out, inSpan, result);
@@ -767,11 +783,13 @@ using MappedSpan = void (*)(uint32_t* d, const TexelSource& src, const ImagePain
                             int64_t& v, int64_t du, int64_t dv);
 
 // The wide span works in 32-bit lanes: texel indices of the padded image
-// with 16 fraction bits, and texel offsets.
+// with 16 fraction bits, and texel offsets, and takes column, row and
+// stride as 16-bit halves.
 bool MappedWideFits(const TexelSource& src) {
     constexpr int64_t kLaneMax = int64_t(1) << 31;
-    return src.ready && int64_t(src.width + 2) << kFixShift < kLaneMax &&
-           int64_t(src.height + 2) << kFixShift < kLaneMax && int64_t(src.stride) * (src.height + 2) < kLaneMax;
+    constexpr int kHalfMax = 1 << 15;
+    return src.ready && src.width + 2 < kHalfMax && src.height + 2 < kHalfMax && src.stride < kHalfMax &&
+           int64_t(src.stride) * (src.height + 2) < kLaneMax;
 }
 
 // Narrows [kLo, kHi) to the columns k (0 based from the row's first pixel)
@@ -786,6 +804,16 @@ void LinearSpan(double f0, double df, double lo, double hi, double& kLo, double&
     if (a > b) std::swap(a, b);
     kLo = std::max(kLo, std::floor(a));
     kHi = std::min(kHi, std::ceil(b) + 1);
+}
+
+// std::llround(x * kFixOne) without the library call that every row of a
+// drawing made: halves away from zero, the same integer for every x.
+inline int64_t RoundToFix(double x) {
+    x *= kFixOne;
+    if (!(std::fabs(x) < 0x1p62)) return std::llround(x);
+    const int64_t whole = int64_t(x);
+    const double part = x - double(whole);  // exact: the fraction of a double is one too
+    return whole + (part >= 0.5) - (part <= -0.5);
 }
 
 struct Mapping {
@@ -822,8 +850,8 @@ void MappedRows(const void* job, int by0, int by1) {
         LinearSpan(rowV, m.dvdx, -1, h, kLo, kHi);
         if (kLo >= kHi) continue;
         const int k0 = int(kLo), k1 = int(kHi);
-        int64_t u = std::llround((rowU + m.dudx * k0) * kFixOne);
-        int64_t v = std::llround((rowV + m.dvdx * k0) * kFixOne);
+        int64_t u = RoundToFix(rowU + m.dudx * k0);
+        int64_t v = RoundToFix(rowV + m.dvdx * k0);
         uint32_t* d = fb.pixels + py * kW + bx0;
         // [a, b): the columns whose four texels all lie in memory (the
         // image and its clear ring), found exactly in fixed point (the set
