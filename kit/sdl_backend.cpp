@@ -26,6 +26,7 @@
 #include "kit/player_settings.h"
 #include "kit/present_path.h"
 #include "kit/sdl_input.h"
+#include "kit/x_server_start.h"
 
 namespace {
 
@@ -58,6 +59,10 @@ constexpr const char* kNoDisplay =
     "to run without a window use --headless";
 constexpr const char* kNoWindow = "cannot start: SDL could not open a window";
 constexpr const char* kDisplayVariables[] = {"DISPLAY", "WAYLAND_DISPLAY"};
+// How long a window start waits for an X server on its way, and how often
+// it asks again meanwhile.
+constexpr int64_t kServerStartNanos = 5 * kNanosPerSecond;
+constexpr int64_t kServerStartPollNanos = kNanosPerSecond / 10;
 constexpr const char* kNoSound = "torvel: no sound device found; playing without sound\n";
 constexpr const char* kControllerFile = "torvel/gamecontrollerdb.txt";
 // Forces the present path: "renderer" or "cpu" (for tests, and for players
@@ -154,9 +159,13 @@ public:
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         // A small window has no business switching off the desktop's compositor.
         SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-        // The display libraries also print when they find no display.
-        SDL_ClearError();
-        WithoutStderr([&] { videoUp_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0; });
+        openVideo();
+        for (const int64_t end = MonotonicNanos() + kServerStartNanos;
+             !(videoUp_ && RealDisplay()) && XServerOnItsWay() && MonotonicNanos() < end;) {
+            if (videoUp_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            SleepNanos(kServerStartPollNanos);
+            openVideo();
+        }
         if (!videoUp_) return fail(error, kNoDisplay, SdlSaid());
         if (!RealDisplay()) return fail(error, kNoDisplay, InvisibleDriverChosen());
         if (SetXIOHandler set = FindSetXIOHandler()) previousXIOHandler_ = set(DisplayLost), xioHandlerSet_ = true;
@@ -362,6 +371,19 @@ private:
         if (!detail.empty()) error += " (" + detail + ")";
         close();
         return false;
+    }
+
+    void openVideo() {
+        SDL_ClearError();
+        // The display libraries also print when they find no display.
+        WithoutStderr([&] { videoUp_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0; });
+    }
+
+    // Only when SDL is left to look for X: a driver chosen by hand is the
+    // player's word.
+    static bool XServerOnItsWay() {
+        const char* driver = getenv("SDL_VIDEODRIVER");
+        return (!driver || !*driver || strcmp(driver, "x11") == 0) && XServerStarting(getenv("DISPLAY"));
     }
 
     // SDL's own reason, so a failure at start explains itself.
