@@ -689,7 +689,9 @@ __attribute__((target("avx2"))) inline __m256i AlphaLanesAvx2(__m256i px16) {
 // at[p + 4] and at[p + 5] from row, in that order: one register's pixels.
 // Broadcasting loads and dword blends, no shuffles.
 __attribute__((target("avx2"))) inline __m256i TexelPairAvx2(const uint32_t* texels) {
-    return _mm256_castpd_si256(_mm256_broadcast_sd(reinterpret_cast<const double*>(texels)));
+    uint64_t pair;  // texels are aligned to 4 bytes only
+    std::memcpy(&pair, texels, sizeof pair);
+    return _mm256_set1_epi64x(int64_t(pair));
 }
 
 __attribute__((target("avx2"))) inline __m256i TexelPairsAvx2(const uint32_t* row, const int32_t* at, int p) {
