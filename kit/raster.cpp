@@ -2,7 +2,8 @@
 // before it loops, so no coordinate (however far off screen) costs time,
 // and every inner loop works in integers so the pixels are the same on
 // every run. Where a row runs four pixels at a time in SSE2, its scalar
-// tail computes exactly the same; the turned-image sampler is SSE2 only.
+// tail computes exactly the same; the turned-image sampler pairs pixels in
+// SSE2 and, with AVX2, takes eight at a time to the same bytes.
 #include "kit/raster.h"
 #include "kit/picture_bounds.h"
 
@@ -670,10 +671,9 @@ __attribute__((target("avx2"))) inline __m256i LerpAvx2(__m256i a, __m256i b, __
                              8);
 }
 
-// Byte `at` of each 128-bit half into the low byte of the four 16-bit
-// lanes from `lane` (0 or 4) on, and byte at2 into the other four: bits
-// 8..15 of a coordinate's 32-bit lane, the bilinear weight, for the lanes
-// of one or two pixels.
+// Byte `at` of each 128-bit half into the low bytes of its first four
+// 16-bit lanes and byte at2 into those of the other four: bits 8..15 of a
+// coordinate's 32-bit lane, the bilinear weight, for one or two pixels.
 __attribute__((target("avx2"))) inline __m256i SpreadByteAvx2(__m256i c, char at, char at2) {
     constexpr char z = char(0x80);
     return _mm256_shuffle_epi8(c, _mm256_setr_epi8(at, z, at, z, at, z, at, z, at2, z, at2, z, at2, z, at2, z,  //
