@@ -828,6 +828,13 @@ void FillQuad(Framebuffer& fb, const Paint& paint, const double (&qx)[4], const 
 }
 
 void ThickSegment(Framebuffer& fb, const Paint& paint, int x1, int y1, int x2, int y2, int thickness) {
+    // A strip the segment cannot reach (it is filed under every strip it
+    // might) skips the square root and the divisions.
+    int rowLo = 0, rowHi = kH;
+    BandClipRows(rowLo, rowHi);
+    int64_t top, bottom;
+    SegmentRows(y1, y2, thickness, top, bottom);
+    if (bottom <= rowLo || top >= rowHi) return;
     const double dx = double(x2) - x1, dy = double(y2) - y1;
     const double length = std::sqrt(dx * dx + dy * dy);
     if (length == 0) return;
@@ -877,10 +884,16 @@ void ThinSegment(Framebuffer& fb, const Paint& paint, int x1, int y1, int x2, in
     }
     if (tLo >= tHi) return;
     // minor(t) = b1 + sb * floor((2 t adb + ada) / (2 ada)); the start
-    // needs 128 bits, the steps after it do not.
+    // can need 128 bits (far off-screen ends), the steps after it do not.
     const int64_t den = 2 * ada;
-    const __int128 num = __int128(2 * tLo) * adb + ada;
-    int64_t q = int64_t(num / den), r = int64_t(num % den);
+    int64_t q, r;
+    if (tLo <= INT32_MAX && adb <= INT32_MAX) {
+        const int64_t num = 2 * tLo * adb + ada;  // below 2^63
+        q = num / den, r = num % den;
+    } else {
+        const __int128 num = __int128(2 * tLo) * adb + ada;
+        q = int64_t(num / den), r = int64_t(num % den);
+    }
     for (int64_t t = tLo; t < tHi; ++t) {
         const int64_t a = a1 + sa * t, b = b1 + sb * q;
         if (b >= bFirst && b < bLimit) {
@@ -977,6 +990,16 @@ void RasterSegment(Framebuffer& fb, BlendState blend, int x1, int y1, int x2, in
     if (!MakePaint(blend, colour, paint)) return;
     if (thickness <= 1) ThinSegment(fb, paint, x1, y1, x2, y2);
     else ThickSegment(fb, paint, x1, y1, x2, y2, thickness);
+}
+
+void SegmentRows(int y1, int y2, int thickness, int64_t& top, int64_t& bottom) {
+    // A thick segment's corners lie within half its thickness of the end
+    // points' rows (pixel centres); its rows are those whose centres its
+    // quad reaches.
+    const int64_t t = thickness;
+    const int64_t above = t <= 1 ? 0 : t / 2 + 1, below = t <= 1 ? 1 : (t + 1) / 2 + 1;
+    top = int64_t(std::min(y1, y2)) - above;
+    bottom = int64_t(std::max(y1, y2)) + below;
 }
 
 void RasterRect(Framebuffer& fb, BlendState blend, int x1, int y1, int x2, int y2, uint32_t colour, bool fill) {

@@ -66,6 +66,9 @@ void RasterImageTransformed(Framebuffer& fb, const Image& img, BlendState blend,
 // from end to end, covering the pixels whose centres lie inside.
 void RasterSegment(Framebuffer& fb, BlendState blend, int x1, int y1, int x2, int y2, uint32_t colour,
                    int thickness);
+// Rows [top, bottom) that cover every row the segment can draw on (a row
+// to spare each side of a thick one, for rounding).
+void SegmentRows(int y1, int y2, int thickness, int64_t& top, int64_t& bottom);
 // Corners (x1, y1) inclusive to (x2, y2) exclusive, in either order. The
 // outline is the one-pixel border inside that area.
 void RasterRect(Framebuffer& fb, BlendState blend, int x1, int y1, int x2, int y2, uint32_t colour, bool fill);
