@@ -108,12 +108,19 @@ bool MakePaint(BlendState blend, uint32_t colour, Paint& out) {
     return true;
 }
 
+// One pixel in a paint whose mode is known where it is called.
+template <int kMode>
+inline void PaintPixelIn(uint32_t& d, const Paint& paint) {
+    if (kMode == kBlendNone) d = paint.colour;
+    else if (kMode == kBlendAlpha) d = Mix(d, paint.colour, paint.a);
+    else d = Rgb(AddSat(Red(d), Red(paint.add)), AddSat(Green(d), Green(paint.add)), AddSat(Blue(d), Blue(paint.add)));
+}
+
 inline void PaintPixel(uint32_t& d, const Paint& paint) {
     switch (paint.mode) {
-        case kBlendNone: d = paint.colour; break;
-        case kBlendAlpha: d = Mix(d, paint.colour, paint.a); break;
-        default: d = Rgb(AddSat(Red(d), Red(paint.add)), AddSat(Green(d), Green(paint.add)),
-                         AddSat(Blue(d), Blue(paint.add)));
+        case kBlendNone: PaintPixelIn<kBlendNone>(d, paint); break;
+        case kBlendAlpha: PaintPixelIn<kBlendAlpha>(d, paint); break;
+        default: PaintPixelIn<kBlendAdd>(d, paint);
     }
 }
 
@@ -790,42 +797,33 @@ inline int CeilColumn(double v, int limit) {
 // Fills the convex quad: the pixels whose centres are inside, a centre on
 // a left or top edge counting as inside.
 void FillQuad(Framebuffer& fb, const Paint& paint, const double (&qx)[4], const double (&qy)[4]) {
-    // Edge i runs from corner i to the next, as x at its upper end and dx
-    // per unit of y from there; rows whose centres lie in [top, bottom)
-    // cross it. A level edge crosses no row. The four edges are worked in
-    // two pairs per row, without a branch per edge: a pair's doubles are
-    // the same as one edge's at a time.
-    alignas(16) double top[4], bottom[4], x[4], slope[4];
+    struct Edge {
+        double yTop, yBottom, x, slope;  // x at yTop, dx per unit of y
+    };
+    Edge edges[4];
+    int count = 0;
     double yMin = qy[0], yMax = qy[0];
     for (int i = 0; i < 4; ++i) {
         const int j = (i + 1) & 3;
         yMin = std::min(yMin, qy[i]), yMax = std::max(yMax, qy[i]);
-        const int t = qy[i] < qy[j] ? i : j, b = t == i ? j : i;
-        top[i] = qy[t], bottom[i] = qy[b], x[i] = qx[t];
-        slope[i] = qy[i] == qy[j] ? 0 : (qx[b] - qx[t]) / (qy[b] - qy[t]);
+        if (qy[i] == qy[j]) continue;  // a level edge bounds no row
+        const int top = qy[i] < qy[j] ? i : j, bottom = top == i ? j : i;
+        edges[count++] = {qy[top], qy[bottom], qx[top], (qx[bottom] - qx[top]) / (qy[bottom] - qy[top])};
     }
     int row0 = int(std::clamp(std::ceil(yMin - 0.5), 0.0, double(kH)));
     int row1 = int(std::clamp(std::ceil(yMax - 0.5), 0.0, double(kH)));
     BandClipRows(row0, row1);
     const bool add = paint.mode == kBlendAdd;
-    const __m128d top01 = _mm_load_pd(top), top23 = _mm_load_pd(top + 2);
-    const __m128d bottom01 = _mm_load_pd(bottom), bottom23 = _mm_load_pd(bottom + 2);
-    const __m128d x01 = _mm_load_pd(x), x23 = _mm_load_pd(x + 2);
-    const __m128d slope01 = _mm_load_pd(slope), slope23 = _mm_load_pd(slope + 2);
-    const __m128d far = _mm_set1_pd(1e300), nearFar = _mm_set1_pd(-1e300);
     for (int row = row0; row < row1; ++row) {
-        const __m128d cy = _mm_set1_pd(row + 0.5);
-        const __m128d at01 = _mm_add_pd(x01, _mm_mul_pd(_mm_sub_pd(cy, top01), slope01));
-        const __m128d at23 = _mm_add_pd(x23, _mm_mul_pd(_mm_sub_pd(cy, top23), slope23));
-        const __m128d in01 = _mm_and_pd(_mm_cmpge_pd(cy, top01), _mm_cmplt_pd(cy, bottom01));
-        const __m128d in23 = _mm_and_pd(_mm_cmpge_pd(cy, top23), _mm_cmplt_pd(cy, bottom23));
-        auto pick = [](__m128d in, __m128d v, __m128d otherwise) {
-            return _mm_or_pd(_mm_and_pd(in, v), _mm_andnot_pd(in, otherwise));
-        };
-        const __m128d lo = _mm_min_pd(pick(in01, at01, far), pick(in23, at23, far));
-        const __m128d hi = _mm_max_pd(pick(in01, at01, nearFar), pick(in23, at23, nearFar));
-        const double left = _mm_cvtsd_f64(_mm_min_sd(lo, _mm_unpackhi_pd(lo, lo)));
-        const double right = _mm_cvtsd_f64(_mm_max_sd(hi, _mm_unpackhi_pd(hi, hi)));
+        const double cy = row + 0.5;
+        double left = 1e300, right = -1e300;
+        for (int e = 0; e < count; ++e) {
+            const Edge& ed = edges[e];
+            if (cy < ed.yTop || cy >= ed.yBottom) continue;
+            const double x = ed.x + (cy - ed.yTop) * ed.slope;
+            left = std::min(left, x);
+            right = std::max(right, x);
+        }
         if (!(left < right)) continue;
         const int x0 = CeilColumn(left - 0.5, kW), x1 = CeilColumn(right - 0.5, kW);
         if (add) {
@@ -903,15 +901,30 @@ void ThinSegment(Framebuffer& fb, const Paint& paint, int x1, int y1, int x2, in
         const __int128 num = __int128(2 * tLo) * adb + ada;
         q = int64_t(num / den), r = int64_t(num % den);
     }
-    for (int64_t t = tLo; t < tHi; ++t) {
-        const int64_t a = a1 + sa * t, b = b1 + sb * q;
-        if (b >= bFirst && b < bLimit) {
-            PaintPixel(xMajor ? fb.pixels[b * kW + a] : fb.pixels[a * kW + b], paint);
-        } else if ((sb > 0) == (b >= bLimit)) {
-            break;  // moving away from the screen
+    // Walked as the pixel's index, one step along the major axis each
+    // time and one along the minor one when the remainder carries (without
+    // a branch: which steps carry follows no pattern).
+    const int64_t a = a1 + sa * tLo;
+    int64_t b = b1 + sb * q;
+    int64_t at = xMajor ? b * kW + a : a * kW + b;
+    const int64_t majorStep = xMajor ? sa : sa * kW, minorStep = xMajor ? sb * kW : sb;
+    const auto walk = [&](auto paintPixel) {
+        for (int64_t t = tLo; t < tHi; ++t) {
+            if (b >= bFirst && b < bLimit) {
+                paintPixel(fb.pixels[at]);
+            } else if ((sb > 0) == (b >= bLimit)) {
+                break;  // moving away from the screen
+            }
+            at += majorStep;
+            r += 2 * adb;
+            const int64_t carry = -int64_t(r >= den);
+            r -= den & carry, b += sb & carry, at += minorStep & carry;
         }
-        r += 2 * adb;
-        if (r >= den) r -= den, ++q;
+    };
+    switch (paint.mode) {
+        case kBlendNone: walk([&](uint32_t& d) { PaintPixelIn<kBlendNone>(d, paint); }); break;
+        case kBlendAlpha: walk([&](uint32_t& d) { PaintPixelIn<kBlendAlpha>(d, paint); }); break;
+        default: walk([&](uint32_t& d) { PaintPixelIn<kBlendAdd>(d, paint); });
     }
 }
 
