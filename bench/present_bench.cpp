@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/xvfb_display.h"
 #include "kit/backend.h"
 #include "kit/cpu_scaler.h"
 #include "kit/key_script.h"
@@ -115,13 +116,11 @@ bool StartXvfb() {
         _exit(127);
     }
     close(fds[1]);
-    char number[16] = {};
-    const ssize_t n = read(fds[0], number, sizeof number - 1);
-    close(fds[0]);
-    if (n <= 0) return false;
-    number[strcspn(number, "\n")] = 0;
-    setenv("DISPLAY", (std::string(":") + number).c_str(), 1);
     atexit(StopXvfb);
+    const std::string number = ReadDisplayNumber(fds[0]);
+    close(fds[0]);
+    if (number.empty()) return false;
+    setenv("DISPLAY", (":" + number).c_str(), 1);
     return true;
 }
 
@@ -314,7 +313,16 @@ int main() {
     std::printf("display %s\n\n", getenv("DISPLAY") ? getenv("DISPLAY") : "(wayland)");
 
     // ---- present cost per size and path ----
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return 1;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "torvel_bench_present: SDL: %s\n", SDL_GetError());
+        return 1;
+    }
+    // Windows in memory would time nothing a player sees.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || !std::strcmp(driver, "offscreen") || !std::strcmp(driver, "dummy")) {
+        std::fprintf(stderr, "torvel_bench_present: SDL opened no display (%s video driver)\n", driver ? driver : "no");
+        return 1;
+    }
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     const std::vector<uint32_t> picture = TestPicture();
     std::printf("present, median wall ms of %d (goal: at most the heaviest frame's draw)\n", kPresents);

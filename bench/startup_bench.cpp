@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bench/bench_table.h"
+#include "bench/xvfb_display.h"
 #include "kit/kit.h"
 #include "kit/virtual_backend.h"
 #include "shell/assets.h"
@@ -107,11 +108,9 @@ std::string StartXvfb(pid_t& server) {
     if (posix_spawn(&server, argv[0], &actions, nullptr, const_cast<char**>(argv), environ) != 0) return "";
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
-    char buf[16] = {};
-    const ssize_t n = read(fds[0], buf, sizeof buf - 1);
+    const std::string number = ReadDisplayNumber(fds[0]);
     close(fds[0]);
-    if (n <= 0) return "";
-    return ":" + std::to_string(std::atoi(buf));
+    return number.empty() ? "" : ":" + number;
 }
 
 }  // namespace

@@ -66,6 +66,8 @@ public:
     virtual void unlockAudio() {}
     // The window icon, ARGB8888 rows.
     virtual void setIcon(const uint32_t* argb, int width, int height) { (void)argb, (void)width, (void)height; }
+    // Retitles the open window, as when the player changes the language.
+    virtual void setCaption(const std::string& caption) { (void)caption; }
 
     // Holding the game (an inactive window, the pause menu): the kit stops
     // calling present and pump and instead shows the held picture and waits.

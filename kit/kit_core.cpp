@@ -105,7 +105,7 @@ int SetKitLogEnabled(int enabled) {
 }
 
 int SetWindowCaption(const char* caption) {
-    Kit().config.caption = caption ? TextInLanguage(caption) : "";
+    LanguageCaptionGiven(caption);
     return 0;
 }
 

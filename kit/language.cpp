@@ -9,6 +9,7 @@
 #include "kit/language.h"
 
 #include <cstring>
+#include <string>
 
 #include "kit/font.h"
 #include "kit/kit_internal.h"
@@ -83,6 +84,9 @@ const LatinFace* Latin(const char* face) {
 
 Language g_language = Language::Japanese;
 
+// The caption as the game gave it: the one to translate again after a switch.
+std::string g_caption;
+
 // Fonts by the font module's index; twins are told here as fonts without
 // a Latin face of their own.
 constexpr int kMaxFonts = 64;
@@ -108,6 +112,16 @@ const TranslatedText* Find(const char* text) {
     for (const TranslatedText& t : kTable)
         if (std::strcmp(t.japanese, text) == 0) return &t;
     return nullptr;
+}
+
+// The caption in the language in force into the window's configuration,
+// and into the open window when it changed there.
+void ShowCaptionInLanguage() {
+    KitState& k = Kit();
+    const char* shown = TextInLanguage(g_caption.c_str());
+    if (k.config.caption == shown) return;
+    k.config.caption = shown;
+    if (k.started && k.backend) k.backend->setCaption(k.config.caption);
 }
 
 void MakeTwin(int font) {
@@ -141,8 +155,10 @@ void PutTextInLanguage(char* buffer, size_t size) {
     std::strncpy(buffer, t->english, size - 1);
     buffer[size - 1] = 0;
 }
-
-
+void LanguageCaptionGiven(const char* caption) {
+    g_caption = caption ? caption : "";
+    ShowCaptionInLanguage();
+}
 
 const char* LatinFaceFor(const char* face) {
     const LatinFace* l = Latin(face);
@@ -169,6 +185,7 @@ void LanguageForgetFonts() {
 
 void KitSetLanguage(Language language) {
     g_language = language;
+    ShowCaptionInLanguage();
     if (!English()) return;
     for (int i = 0, n = g_fontCount; i < n; ++i) MakeTwin(i);
     // Their atlases now, not in the next frame.

@@ -21,6 +21,10 @@ const char* TextInLanguage(const char* text);
 // through "%s"): replaced in place by its English form when it has one.
 void PutTextInLanguage(char* buffer, size_t size);
 
+// The window caption exactly as the game gives it. The window shows it in
+// the language in force and is retitled when the language changes.
+void LanguageCaptionGiven(const char* caption);
+
 // The face that draws English in place of face; null when face itself
 // draws Latin well.
 const char* LatinFaceFor(const char* face);

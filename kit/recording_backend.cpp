@@ -86,6 +86,7 @@ int RecordingBackend::audioRate() { return inner_->audioRate(); }
 void RecordingBackend::lockAudio() { inner_->lockAudio(); }
 void RecordingBackend::unlockAudio() { inner_->unlockAudio(); }
 void RecordingBackend::setIcon(const uint32_t* argb, int width, int height) { inner_->setIcon(argb, width, height); }
+void RecordingBackend::setCaption(const std::string& caption) { inner_->setCaption(caption); }
 bool RecordingBackend::active() { return inner_->active(); }
 void RecordingBackend::setHeld(bool held) {
     held_ = held;

@@ -46,6 +46,7 @@ public:
     void lockAudio() override;
     void unlockAudio() override;
     void setIcon(const uint32_t* argb, int width, int height) override;
+    void setCaption(const std::string& caption) override;
     // A hold is the window's business: nothing of it is recorded, so the
     // replay plays the same game without the pause.
     bool active() override;

@@ -26,6 +26,7 @@
 #include "kit/player_settings.h"
 #include "kit/present_path.h"
 #include "kit/sdl_input.h"
+#include "kit/x_server_start.h"
 
 namespace {
 
@@ -56,6 +57,12 @@ constexpr Uint32 kFramebufferFormat = SDL_PIXELFORMAT_RGB888;  // 0x00RRGGBB
 constexpr const char* kNoDisplay =
     "no display found: neither DISPLAY nor WAYLAND_DISPLAY names a display that can be opened; "
     "to run without a window use --headless";
+constexpr const char* kNoWindow = "cannot start: SDL could not open a window";
+constexpr const char* kDisplayVariables[] = {"DISPLAY", "WAYLAND_DISPLAY"};
+// How long a window start waits for an X server on its way, and how often
+// it asks again meanwhile.
+constexpr int64_t kServerStartNanos = 5 * kNanosPerSecond;
+constexpr int64_t kServerStartPollNanos = kNanosPerSecond / 10;
 constexpr const char* kNoSound = "torvel: no sound device found; playing without sound\n";
 constexpr const char* kControllerFile = "torvel/gamecontrollerdb.txt";
 // Forces the present path: "renderer" or "cpu" (for tests, and for players
@@ -152,24 +159,29 @@ public:
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         // A small window has no business switching off the desktop's compositor.
         SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-        // The display libraries also print when they find no display.
-        WithoutStderr([&] { videoUp_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0; });
-        if (!videoUp_) return fail(error, kNoDisplay);
-        if (!RealDisplay()) return fail(error, kNoDisplay);
+        openVideo();
+        for (const int64_t end = MonotonicNanos() + kServerStartNanos;
+             !(videoUp_ && RealDisplay()) && XServerOnItsWay() && MonotonicNanos() < end;) {
+            if (videoUp_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            SleepNanos(kServerStartPollNanos);
+            openVideo();
+        }
+        if (!videoUp_) return fail(error, kNoDisplay, SdlSaid());
+        if (!RealDisplay()) return fail(error, kNoDisplay, InvisibleDriverChosen());
         if (SetXIOHandler set = FindSetXIOHandler()) previousXIOHandler_ = set(DisplayLost), xioHandlerSet_ = true;
         width_ = config.width;
         height_ = config.height;
         window_ = SDL_CreateWindow(config.caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    config.width, config.height,
                                    SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-        if (!window_) return fail(error, kNoDisplay);
+        if (!window_) return fail(error, kNoWindow, SdlSaid());
         // A window has either a renderer or a surface, never both: the path
         // is chosen here, once.
         const PresentWish wish = ParsePresentWish(getenv(kPresentVariable));
         if (wish == PresentWish::Renderer || (wish == PresentWish::Automatic && GraphicsDevicePresent(kDrmFolder)))
             openRenderer(wish == PresentWish::Renderer);
         if (!renderer_ && !SDL_GetWindowSurface(window_))
-            return fail(error, "cannot start: SDL could not draw to the window");
+            return fail(error, "cannot start: SDL could not draw to the window", SdlSaid());
         // After the renderer: an OpenGL one may have made the window anew.
         SDL_SetWindowMinimumSize(window_, config.width / kMinimumWindowDivisor, config.height / kMinimumWindowDivisor);
         openGamepads();
@@ -340,6 +352,10 @@ public:
         if (audio_) SDL_UnlockAudioDevice(audio_);
     }
 
+    void setCaption(const std::string& caption) override {
+        if (window_) SDL_SetWindowTitle(window_, caption.c_str());
+    }
+
     void setIcon(const uint32_t* argb, int width, int height) override {
         if (!window_ || !argb) return;
         SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(argb), width, height, 32,
@@ -350,10 +366,41 @@ public:
     }
 
 private:
-    bool fail(std::string& error, const char* what) {
+    bool fail(std::string& error, const char* what, const std::string& detail = std::string()) {
         error = what;
+        if (!detail.empty()) error += " (" + detail + ")";
         close();
         return false;
+    }
+
+    void openVideo() {
+        SDL_ClearError();
+        // The display libraries also print when they find no display.
+        WithoutStderr([&] { videoUp_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0; });
+    }
+
+    // Only when SDL is left to look for X: a driver chosen by hand is the
+    // player's word.
+    static bool XServerOnItsWay() {
+        const char* driver = getenv("SDL_VIDEODRIVER");
+        return (!driver || !*driver || strcmp(driver, "x11") == 0) && XServerStarting(getenv("DISPLAY"));
+    }
+
+    // SDL's own reason, so a failure at start explains itself.
+    static std::string SdlSaid() {
+        const char* said = SDL_GetError();
+        return std::string("SDL: ") + (said && *said ? said : "no reason given");
+    }
+
+    // SDL says nothing of the display it could not open before it fell back,
+    // and its last error is then about something else: the driver it chose
+    // and the display names it was given say what happened.
+    static std::string InvisibleDriverChosen() {
+        const char* driver = SDL_GetCurrentVideoDriver();
+        std::string detail = std::string("SDL chose its ") + (driver ? driver : "?") + " video driver";
+        for (const char* variable : kDisplayVariables)
+            if (const char* name = getenv(variable)) detail += std::string("; ") + variable + "=" + name;
+        return detail;
     }
 
     // SDL falls back to a driver that draws into memory when it finds no

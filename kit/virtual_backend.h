@@ -56,6 +56,8 @@ public:
 
     bool open(const KitConfig& config, std::string& error) override;
     void close() override {}
+    // Kept in config(), where a window would show it.
+    void setCaption(const std::string& caption) override { config_.caption = caption; }
     int present(const uint32_t* pixels, int width, int height) override;
     void attachMixer(Mixer* mixer) override { mixer_ = mixer; }
     int pump() override;

@@ -110,17 +110,28 @@ TEST(WindowRealX, ShowsTheGameTakesAScreenshotAndClosesCleanly) {
 }
 
 TEST(WindowNoDisplay, ExitsWithOneLineWhenThereIsNoScreen) {
-    // "" lets SDL choose, which falls back to its invisible drivers; a
-    // game nobody can see or close must not start on them either.
-    for (const char* driver : {(const char*)nullptr, "x11", "offscreen", "dummy"}) {
-        SCOPED_TRACE(driver ? driver : "(SDL's choice)");
+    // No driver lets SDL choose, which falls back to its invisible drivers;
+    // a game nobody can see or close must not start on them either. The
+    // line ends with what SDL did or said, so a failure explains itself.
+    const struct {
+        const char* driver;
+        const char* detail;
+    } kCases[] = {
+        {nullptr, " (SDL chose its offscreen video driver)\n"},
+        {"x11", " (SDL: "},
+        {"offscreen", " (SDL chose its offscreen video driver)\n"},
+        {"dummy", " (SDL chose its dummy video driver)\n"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.driver ? c.driver : "(SDL's choice)");
         TempWorkFolder folder;
         const std::string log = folder.path() + "/torvel.log";
-        Child game({TORVEL_BINARY}, NoDisplay(driver, folder.path().c_str()), log);
+        Child game({TORVEL_BINARY}, NoDisplay(c.driver, folder.path().c_str()), log);
         EXPECT_EQ(game.wait(), 1);
         const std::string err = ReadFile(log);
-        EXPECT_EQ(err.rfind("torvel: no display found: neither DISPLAY nor WAYLAND_DISPLAY names a display that can "
-                            "be opened; to run without a window use --headless\n",
+        EXPECT_EQ(err.rfind(std::string("torvel: no display found: neither DISPLAY nor WAYLAND_DISPLAY names a display "
+                                        "that can be opened; to run without a window use --headless") +
+                                c.detail,
                             0),
                   0u)
             << err;
