@@ -795,8 +795,9 @@ inline int CeilColumn(double v, int limit) {
 }
 
 // Fills the convex quad: the pixels whose centres are inside, a centre on
-// a left or top edge counting as inside.
-void FillQuad(Framebuffer& fb, const Paint& paint, const double (&qx)[4], const double (&qy)[4]) {
+// a left or top edge counting as inside, in rows [rowLo, rowHi) alone.
+void FillQuad(Framebuffer& fb, const Paint& paint, const double (&qx)[4], const double (&qy)[4], int rowLo,
+              int rowHi) {
     struct Edge {
         double yTop, yBottom, x, slope;  // x at yTop, dx per unit of y
     };
@@ -810,9 +811,8 @@ void FillQuad(Framebuffer& fb, const Paint& paint, const double (&qx)[4], const 
         const int top = qy[i] < qy[j] ? i : j, bottom = top == i ? j : i;
         edges[count++] = {qy[top], qy[bottom], qx[top], (qx[bottom] - qx[top]) / (qy[bottom] - qy[top])};
     }
-    int row0 = int(std::clamp(std::ceil(yMin - 0.5), 0.0, double(kH)));
-    int row1 = int(std::clamp(std::ceil(yMax - 0.5), 0.0, double(kH)));
-    BandClipRows(row0, row1);
+    const int row0 = std::max(rowLo, int(std::clamp(std::ceil(yMin - 0.5), 0.0, double(kH))));
+    const int row1 = std::min(rowHi, int(std::clamp(std::ceil(yMax - 0.5), 0.0, double(kH))));
     const bool add = paint.mode == kBlendAdd;
     for (int row = row0; row < row1; ++row) {
         const double cy = row + 0.5;
@@ -859,7 +859,7 @@ void ThickSegment(Framebuffer& fb, const Paint& paint, int x1, int y1, int x2, i
     const double nx = -dy / length * half, ny = dx / length * half;
     const double qx[4] = {ax + nx, bx + nx, bx - nx, ax - nx};
     const double qy[4] = {ay + ny, by + ny, by - ny, ay - ny};
-    FillQuad(fb, paint, qx, qy);
+    FillQuad(fb, paint, qx, qy, rowLo, rowHi);
 }
 
 // A one-pixel line from (x1, y1) towards (x2, y2), the end point left out so
