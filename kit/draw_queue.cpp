@@ -106,12 +106,15 @@ void DrawStrip(const void* job, int y0, int y1) {
     for (int n = 0; n < g_queue.stripCount[s]; ++n) Draw(fb, g_queue.drawings[g_queue.strip[s][n]]);
 }
 
+// Empties a full queue: drawn where it was last drawn, or forgotten.
+[[gnu::noinline]] void MakeRoom() {
+    if (g_queue.target) DrawQueued(*g_queue.target);
+    else DropQueued();
+}
+
 // Takes the next slot, drawing the queue first when it is full.
-Drawing& Take(int textBytes) {
-    if (g_queue.count == kMaxDrawings || g_queue.textUsed + textBytes > kTextBytes) {
-        if (g_queue.target) DrawQueued(*g_queue.target);
-        else DropQueued();
-    }
+inline Drawing& Take(int textBytes) {
+    if (g_queue.count == kMaxDrawings || g_queue.textUsed + textBytes > kTextBytes) MakeRoom();
     // Every kind sets the fields it reads; only the flags need clearing.
     Drawing& d = g_queue.drawings[g_queue.count];
     d.transparent = d.flip = d.fill = false;

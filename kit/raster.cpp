@@ -1014,16 +1014,6 @@ void RasterSegment(Framebuffer& fb, BlendState blend, int x1, int y1, int x2, in
     else ThickSegment(fb, paint, x1, y1, x2, y2, thickness);
 }
 
-void SegmentRows(int y1, int y2, int thickness, int64_t& top, int64_t& bottom) {
-    // A thick segment's corners lie within half its thickness of the end
-    // points' rows (pixel centres); its rows are those whose centres its
-    // quad reaches.
-    const int64_t t = thickness;
-    const int64_t above = t <= 1 ? 0 : t / 2 + 1, below = t <= 1 ? 1 : (t + 1) / 2 + 1;
-    top = int64_t(std::min(y1, y2)) - above;
-    bottom = int64_t(std::max(y1, y2)) + below;
-}
-
 void RasterRect(Framebuffer& fb, BlendState blend, int x1, int y1, int x2, int y2, uint32_t colour, bool fill) {
     Paint paint;
     if (!MakePaint(blend, colour, paint)) return;
