@@ -1,6 +1,7 @@
 // One job at a time: the caller publishes it by resetting the claim word
 // (generation, chunk count, next chunk), wakes the helper if it sleeps, and both claim chunks
-// with a compare-and-swap until none are left. A claim that succeeds for
+// with a compare-and-swap until none are left (in the job's order, if it
+// gives one). A claim that succeeds for
 // the current generation proves the job is still live (it cannot end with
 // a chunk unfinished), so the job's fields are read only after claiming.
 // The caller waits for the last chunk by spinning: the wait is short, and
@@ -39,6 +40,7 @@ struct Bands {
     BandRows draw = nullptr;
     int y0 = 0, y1 = 0, chunks = 0;  // chunks: the caller's copy
     int chunkRows = kChunkRows;
+    const uint16_t* order = nullptr;  // the claim order, or none: top down
     std::atomic<bool> inUse{false};  // one caller at a time; another draws alone
     std::atomic<uint64_t> claim{0};
     std::atomic<int> done{0};
@@ -71,7 +73,7 @@ void DrawChunks(uint32_t generation) {
         if (!g_bands.claim.compare_exchange_weak(word, word + 1, std::memory_order_acq_rel,
                                                  std::memory_order_acquire))
             continue;
-        const int from = g_bands.y0 + chunk * g_bands.chunkRows;
+        const int from = g_bands.y0 + (g_bands.order ? g_bands.order[chunk] : chunk) * g_bands.chunkRows;
         DrawChunk(from, std::min(from + g_bands.chunkRows, g_bands.y1));
         g_bands.done.fetch_add(1, std::memory_order_release);
         word = g_bands.claim.load(std::memory_order_acquire);
@@ -125,9 +127,9 @@ void BandsStop() {
 
 namespace {
 
-void Share(const void* job, BandRows draw, int y0, int y1, int chunkRows) {
+void Share(const void* job, BandRows draw, int y0, int y1, int chunkRows, const uint16_t* order) {
     Bands& b = g_bands;
-    b.job = job, b.draw = draw, b.y0 = y0, b.y1 = y1, b.chunkRows = chunkRows;
+    b.job = job, b.draw = draw, b.y0 = y0, b.y1 = y1, b.chunkRows = chunkRows, b.order = order;
     b.chunks = (y1 - y0 + chunkRows - 1) / chunkRows;
     b.done.store(0, std::memory_order_relaxed);
     const uint32_t generation = ++b.generation;
@@ -168,10 +170,10 @@ void RunBands(const void* job, BandRows draw, int y0, int y1, int pixelsPerRow) 
         draw(job, y0, y1);
         return;
     }
-    Share(job, draw, y0, y1, kChunkRows);
+    Share(job, draw, y0, y1, kChunkRows, nullptr);
 }
 
-void RunBandsInChunks(const void* job, BandRows draw, int y0, int y1, int chunkRows) {
+void RunBandsInChunks(const void* job, BandRows draw, int y0, int y1, int chunkRows, const uint16_t* order) {
     if (y0 >= y1 || DrawnInChunk(job, draw, y0, y1)) return;
     Bands& b = g_bands;
     if (chunkRows < 1 || !b.running.load(std::memory_order_relaxed) ||
@@ -179,5 +181,5 @@ void RunBandsInChunks(const void* job, BandRows draw, int y0, int y1, int chunkR
         draw(job, y0, y1);
         return;
     }
-    Share(job, draw, y0, y1, chunkRows);
+    Share(job, draw, y0, y1, chunkRows, order);
 }

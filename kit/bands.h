@@ -3,6 +3,8 @@
 // so the pixels are the same whoever draws which band.
 #pragma once
 
+#include <cstdint>
+
 // Draws rows [y0, y1) for the job.
 using BandRows = void (*)(const void* job, int y0, int y1);
 
@@ -18,7 +20,12 @@ void BandsStop();
 void RunBands(const void* job, BandRows draw, int y0, int y1, int pixelsPerRow);
 // The same for a job worth sharing however small it looks, in chunks of
 // chunkRows rows (a queued frame: each chunk walks its own command list).
-void RunBandsInChunks(const void* job, BandRows draw, int y0, int y1, int chunkRows);
+// order, when given, lists every chunk once, in the order to claim them
+// (the heaviest first, so the last ones claimed are short and neither
+// thread waits long for the other at the end); it must stay put until the
+// call returns.
+void RunBandsInChunks(const void* job, BandRows draw, int y0, int y1, int chunkRows,
+                      const uint16_t* order = nullptr);
 // True while the helper is there to share with.
 bool BandsRunning();
 // Narrows [y0, y1) to the rows the calling thread may draw: all of them,

@@ -25,9 +25,11 @@ constexpr int kStrips = (kH + kStripRows - 1) / kStripRows;
 // Less estimated work than this (pixels) is drawn on the calling thread
 // alone: the hand-over would cost more than it saves.
 constexpr double kMinSharedWork = 100000;
-// Rows a thick segment or a turned image can reach beyond its exact
-// extent, for rounding.
+// Rows a turned image can reach beyond its exact extent, for rounding.
 constexpr int kRowMargin = 2;
+// A drawing's cost beyond its pixels (its setup, its clipping to the
+// strip), in pixels, for weighing the strips against each other.
+constexpr double kDrawingWork = 100;
 
 enum class Kind : uint8_t { Clear, Image, Turned, Segment, Rect, Text };
 
@@ -59,6 +61,8 @@ struct Queue {
     int textUsed = 0;
     uint16_t strip[kStrips][kMaxDrawings];
     int stripCount[kStrips] = {};
+    double stripWork[kStrips] = {};  // estimated, in pixels
+    uint16_t order[kStrips];         // the strips, the heaviest first
     double work = 0;
     // Some drawing was not filed under its strips (no helper to share
     // with when it was queued): the queue is drawn whole, on this thread.
@@ -102,31 +106,64 @@ void DrawStrip(const void* job, int y0, int y1) {
     for (int n = 0; n < g_queue.stripCount[s]; ++n) Draw(fb, g_queue.drawings[g_queue.strip[s][n]]);
 }
 
+// Empties a full queue: drawn where it was last drawn, or forgotten.
+[[gnu::noinline]] void MakeRoom() {
+    if (g_queue.target) DrawQueued(*g_queue.target);
+    else DropQueued();
+}
+
 // Takes the next slot, drawing the queue first when it is full.
-Drawing& Take(int textBytes) {
-    if (g_queue.count == kMaxDrawings || g_queue.textUsed + textBytes > kTextBytes) {
-        if (g_queue.target) DrawQueued(*g_queue.target);
-        else DropQueued();
-    }
+inline Drawing& Take(int textBytes) {
+    if (g_queue.count == kMaxDrawings || g_queue.textUsed + textBytes > kTextBytes) MakeRoom();
     // Every kind sets the fields it reads; only the flags need clearing.
     Drawing& d = g_queue.drawings[g_queue.count];
     d.transparent = d.flip = d.fill = false;
     return d;
 }
 
+// 1 / n for a drawing filed under n strips, without a division each.
+struct Inverses {
+    double of[kStrips + 1];
+    constexpr Inverses() : of() {
+        for (int n = 1; n <= kStrips; ++n) of[n] = 1.0 / n;
+    }
+};
+constexpr Inverses kInverse;
+
 // Files the drawing just taken under the strips of rows [top, bottom),
 // with its estimated work in pixels.
-void File(double top, double bottom, double work) {
+void File(int64_t top, int64_t bottom, double work) {
     const int n = g_queue.count++;
     if (!BandsRunning()) {
         g_queue.unfiled = true;
         return;
     }
-    if (!(top < bottom) || bottom <= 0 || top >= kH) return;  // NaN too: draws nothing
-    const int first = int(std::max(0.0, top)) / kStripRows;
-    const int last = (int(std::min(double(kH), bottom)) - 1) / kStripRows;
-    for (int s = first; s <= last; ++s) g_queue.strip[s][g_queue.stripCount[s]++] = uint16_t(n);
-    g_queue.work += std::min(work, double(kW) * kH);
+    if (top >= bottom || bottom <= 0 || top >= kH) return;  // draws nothing
+    const int first = int(std::max<int64_t>(0, top)) / kStripRows;
+    const int last = int(std::min<int64_t>(kH, bottom) - 1) / kStripRows;
+    work = std::min(work, double(kW) * kH);
+    const double share = (work + kDrawingWork) * kInverse.of[last - first + 1];
+    for (int s = first; s <= last; ++s) {
+        g_queue.strip[s][g_queue.stripCount[s]++] = uint16_t(n);
+        g_queue.stripWork[s] += share;
+    }
+    g_queue.work += work;
+}
+
+// The same for rows given in doubles (NaN too draws nothing).
+void FileBetween(double top, double bottom, double work) {
+    if (!(top < bottom) || bottom <= 0 || top >= kH) top = bottom = 0;
+    File(int64_t(std::max(0.0, top)), int64_t(std::ceil(std::min(double(kH), bottom))), work);
+}
+
+// Strips in the order to claim them: the heaviest first, ties top down.
+void OrderStrips() {
+    uint16_t* order = g_queue.order;
+    for (int s = 0; s < kStrips; ++s) {
+        int at = s;
+        for (; at > 0 && g_queue.stripWork[order[at - 1]] < g_queue.stripWork[s]; --at) order[at] = order[at - 1];
+        order[at] = uint16_t(s);
+    }
 }
 
 }  // namespace
@@ -140,7 +177,7 @@ void QueueImage(const Image& img, BlendState blend, int x, int y, bool transpare
     Drawing& d = Take(0);
     d.kind = Kind::Image, d.image = &img, d.blend = blend, d.transparent = transparent;
     d.i[0] = x, d.i[1] = y;
-    File(y, double(y) + img.height, double(img.width) * img.height);
+    File(int64_t(y), int64_t(y) + img.height, double(img.width) * img.height);
 }
 
 void QueueImageTransformed(const Image& img, BlendState blend, double x, double y, double cx, double cy, double sx,
@@ -155,16 +192,17 @@ void QueueImageTransformed(const Image& img, BlendState blend, double x, double 
     const double reachX = std::max(std::fabs(-0.5 - cx), std::fabs(w + 0.5 - cx));
     const double reachY = std::max(std::fabs(-0.5 - cy), std::fabs(h + 0.5 - cy));
     const double reach = std::hypot(reachX * std::fabs(sx), reachY * std::fabs(sy)) + kRowMargin;
-    File(y - reach, y + reach, 4 * reach * reach);
+    FileBetween(y - reach, y + reach, 4 * reach * reach);
 }
 
 void QueueSegment(BlendState blend, int x1, int y1, int x2, int y2, uint32_t colour, int thickness) {
     Drawing& d = Take(0);
     d.kind = Kind::Segment, d.blend = blend, d.colour = colour;
     d.i[0] = x1, d.i[1] = y1, d.i[2] = x2, d.i[3] = y2, d.i[4] = thickness;
-    const double reach = thickness <= 1 ? 0 : thickness / 2.0 + kRowMargin;
-    const double length = std::fabs(double(x2) - x1) + std::fabs(double(y2) - y1);
-    File(std::min(y1, y2) - reach, std::max(y1, y2) + 1 + reach, length * std::max(thickness, 1));
+    int64_t top, bottom;
+    SegmentRows(y1, y2, thickness, top, bottom);
+    const int64_t length = std::llabs(int64_t(x2) - x1) + std::llabs(int64_t(y2) - y1);
+    File(top, bottom, double(length) * std::max(thickness, 1));
 }
 
 void QueueRect(BlendState blend, int x1, int y1, int x2, int y2, uint32_t colour, bool fill) {
@@ -172,7 +210,7 @@ void QueueRect(BlendState blend, int x1, int y1, int x2, int y2, uint32_t colour
     d.kind = Kind::Rect, d.blend = blend, d.colour = colour, d.fill = fill;
     d.i[0] = x1, d.i[1] = y1, d.i[2] = x2, d.i[3] = y2;
     const double width = std::fabs(double(x2) - x1), height = std::fabs(double(y2) - y1);
-    File(std::min(y1, y2), std::max(y1, y2), fill ? width * height : 2 * (width + height));
+    File(int64_t(std::min(y1, y2)), int64_t(std::max(y1, y2)), fill ? width * height : 2 * (width + height));
 }
 
 void QueueText(BlendState blend, int font, int x, int y, uint32_t colour, const char* utf8) {
@@ -185,7 +223,7 @@ void QueueText(BlendState blend, int font, int x, int y, uint32_t colour, const 
     d.i[0] = x, d.i[1] = y, d.i[2] = font, d.i[3] = g_queue.textUsed;
     std::memcpy(g_queue.text + g_queue.textUsed, utf8, size_t(bytes));
     g_queue.textUsed += bytes;
-    File(double(y) + top, double(y) + bottom, double(bottom - top) * bytes * (bottom - top));
+    File(int64_t(y) + top, int64_t(y) + bottom, double(bottom - top) * bytes * (bottom - top));
 }
 
 void DrawQueued(Framebuffer& fb) {
@@ -194,7 +232,8 @@ void DrawQueued(Framebuffer& fb) {
     FontReadyForThreads();
     if (BandsRunning() && !g_queue.unfiled && g_queue.work >= kMinSharedWork) {
         const Job job{&fb};
-        RunBandsInChunks(&job, DrawStrip, 0, kH, kStripRows);
+        OrderStrips();
+        RunBandsInChunks(&job, DrawStrip, 0, kH, kStripRows, g_queue.order);
     } else {
         DrawAll(fb);
     }
@@ -209,4 +248,5 @@ void DropQueued() {
     g_queue.work = 0;
     g_queue.unfiled = false;
     std::fill(g_queue.stripCount, g_queue.stripCount + kStrips, 0);
+    std::fill(g_queue.stripWork, g_queue.stripWork + kStrips, 0.0);
 }

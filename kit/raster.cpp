@@ -109,12 +109,19 @@ bool MakePaint(BlendState blend, uint32_t colour, Paint& out) {
     return true;
 }
 
+// One pixel in a paint whose mode is known where it is called.
+template <int kMode>
+inline void PaintPixelIn(uint32_t& d, const Paint& paint) {
+    if (kMode == kBlendNone) d = paint.colour;
+    else if (kMode == kBlendAlpha) d = Mix(d, paint.colour, paint.a);
+    else d = Rgb(AddSat(Red(d), Red(paint.add)), AddSat(Green(d), Green(paint.add)), AddSat(Blue(d), Blue(paint.add)));
+}
+
 inline void PaintPixel(uint32_t& d, const Paint& paint) {
     switch (paint.mode) {
-        case kBlendNone: d = paint.colour; break;
-        case kBlendAlpha: d = Mix(d, paint.colour, paint.a); break;
-        default: d = Rgb(AddSat(Red(d), Red(paint.add)), AddSat(Green(d), Green(paint.add)),
-                         AddSat(Blue(d), Blue(paint.add)));
+        case kBlendNone: PaintPixelIn<kBlendNone>(d, paint); break;
+        case kBlendAlpha: PaintPixelIn<kBlendAlpha>(d, paint); break;
+        default: PaintPixelIn<kBlendAdd>(d, paint);
     }
 }
 
@@ -944,8 +951,9 @@ inline int CeilColumn(double v, int limit) {
 }
 
 // Fills the convex quad: the pixels whose centres are inside, a centre on
-// a left or top edge counting as inside.
-void FillQuad(Framebuffer& fb, const Paint& paint, const double (&qx)[4], const double (&qy)[4]) {
+// a left or top edge counting as inside, in rows [rowLo, rowHi) alone.
+void FillQuad(Framebuffer& fb, const Paint& paint, const double (&qx)[4], const double (&qy)[4], int rowLo,
+              int rowHi) {
     struct Edge {
         double yTop, yBottom, x, slope;  // x at yTop, dx per unit of y
     };
@@ -959,9 +967,8 @@ void FillQuad(Framebuffer& fb, const Paint& paint, const double (&qx)[4], const 
         const int top = qy[i] < qy[j] ? i : j, bottom = top == i ? j : i;
         edges[count++] = {qy[top], qy[bottom], qx[top], (qx[bottom] - qx[top]) / (qy[bottom] - qy[top])};
     }
-    int row0 = int(std::clamp(std::ceil(yMin - 0.5), 0.0, double(kH)));
-    int row1 = int(std::clamp(std::ceil(yMax - 0.5), 0.0, double(kH)));
-    BandClipRows(row0, row1);
+    const int row0 = std::max(rowLo, int(std::clamp(std::ceil(yMin - 0.5), 0.0, double(kH))));
+    const int row1 = std::min(rowHi, int(std::clamp(std::ceil(yMax - 0.5), 0.0, double(kH))));
     const bool add = paint.mode == kBlendAdd;
     for (int row = row0; row < row1; ++row) {
         const double cy = row + 0.5;
@@ -984,6 +991,13 @@ void FillQuad(Framebuffer& fb, const Paint& paint, const double (&qx)[4], const 
 }
 
 void ThickSegment(Framebuffer& fb, const Paint& paint, int x1, int y1, int x2, int y2, int thickness) {
+    // A strip the segment cannot reach (it is filed under every strip it
+    // might) skips the square root and the divisions.
+    int rowLo = 0, rowHi = kH;
+    BandClipRows(rowLo, rowHi);
+    int64_t top, bottom;
+    SegmentRows(y1, y2, thickness, top, bottom);
+    if (bottom <= rowLo || top >= rowHi) return;
     const double dx = double(x2) - x1, dy = double(y2) - y1;
     const double length = std::sqrt(dx * dx + dy * dy);
     if (length == 0) return;
@@ -1001,7 +1015,7 @@ void ThickSegment(Framebuffer& fb, const Paint& paint, int x1, int y1, int x2, i
     const double nx = -dy / length * half, ny = dx / length * half;
     const double qx[4] = {ax + nx, bx + nx, bx - nx, ax - nx};
     const double qy[4] = {ay + ny, by + ny, by - ny, ay - ny};
-    FillQuad(fb, paint, qx, qy);
+    FillQuad(fb, paint, qx, qy, rowLo, rowHi);
 }
 
 // A one-pixel line from (x1, y1) towards (x2, y2), the end point left out so
@@ -1033,19 +1047,40 @@ void ThinSegment(Framebuffer& fb, const Paint& paint, int x1, int y1, int x2, in
     }
     if (tLo >= tHi) return;
     // minor(t) = b1 + sb * floor((2 t adb + ada) / (2 ada)); the start
-    // needs 128 bits, the steps after it do not.
+    // can need 128 bits (far off-screen ends), the steps after it do not.
     const int64_t den = 2 * ada;
-    const __int128 num = __int128(2 * tLo) * adb + ada;
-    int64_t q = int64_t(num / den), r = int64_t(num % den);
-    for (int64_t t = tLo; t < tHi; ++t) {
-        const int64_t a = a1 + sa * t, b = b1 + sb * q;
-        if (b >= bFirst && b < bLimit) {
-            PaintPixel(xMajor ? fb.pixels[b * kW + a] : fb.pixels[a * kW + b], paint);
-        } else if ((sb > 0) == (b >= bLimit)) {
-            break;  // moving away from the screen
+    int64_t q, r;
+    if (tLo <= INT32_MAX && adb <= INT32_MAX) {
+        const int64_t num = 2 * tLo * adb + ada;  // below 2^63
+        q = num / den, r = num % den;
+    } else {
+        const __int128 num = __int128(2 * tLo) * adb + ada;
+        q = int64_t(num / den), r = int64_t(num % den);
+    }
+    // Walked as the pixel's index, one step along the major axis each
+    // time and one along the minor one when the remainder carries (without
+    // a branch: which steps carry follows no pattern).
+    const int64_t a = a1 + sa * tLo;
+    int64_t b = b1 + sb * q;
+    int64_t at = xMajor ? b * kW + a : a * kW + b;
+    const int64_t majorStep = xMajor ? sa : sa * kW, minorStep = xMajor ? sb * kW : sb;
+    const auto walk = [&](auto paintPixel) {
+        for (int64_t t = tLo; t < tHi; ++t) {
+            if (b >= bFirst && b < bLimit) {
+                paintPixel(fb.pixels[at]);
+            } else if ((sb > 0) == (b >= bLimit)) {
+                break;  // moving away from the screen
+            }
+            at += majorStep;
+            r += 2 * adb;
+            const int64_t carry = -int64_t(r >= den);
+            r -= den & carry, b += sb & carry, at += minorStep & carry;
         }
-        r += 2 * adb;
-        if (r >= den) r -= den, ++q;
+    };
+    switch (paint.mode) {
+        case kBlendNone: walk([&](uint32_t& d) { PaintPixelIn<kBlendNone>(d, paint); }); break;
+        case kBlendAlpha: walk([&](uint32_t& d) { PaintPixelIn<kBlendAlpha>(d, paint); }); break;
+        default: walk([&](uint32_t& d) { PaintPixelIn<kBlendAdd>(d, paint); });
     }
 }
 

@@ -52,6 +52,27 @@ TEST_F(BandsTest, EveryRowOnceJobAfterJob) {
     }
 }
 
+TEST_F(BandsTest, ChunksClaimedInAGivenOrderDrawEveryRowOnce) {
+    // 550 rows in chunks of 32: the last chunk is short, and each order
+    // below claims it somewhere else.
+    constexpr int kChunkRows = 32, kChunks = (kH + kChunkRows - 1) / kChunkRows;
+    uint16_t reversed[kChunks], shuffled[kChunks], topDown[kChunks];
+    for (int c = 0; c < kChunks; ++c) {
+        topDown[c] = uint16_t(c);
+        reversed[c] = uint16_t(kChunks - 1 - c);
+        shuffled[c] = uint16_t((c * 7 + 3) % kChunks);  // 7 is prime to 18: every chunk once
+    }
+    std::vector<int> timesDrawn(kH);
+    for (int round = 0; round < 200; ++round) {
+        for (const uint16_t* order : {topDown, reversed, shuffled}) {
+            std::fill(timesDrawn.begin(), timesDrawn.end(), 0);
+            const CountJob job{timesDrawn.data()};
+            RunBandsInChunks(&job, CountRows, 0, kH, kChunkRows, order);
+            for (int y = 0; y < kH; ++y) ASSERT_EQ(timesDrawn[size_t(y)], 1) << "row " << y << " round " << round;
+        }
+    }
+}
+
 // Full-screen blends (straight, turned and scaled), a clear and filled
 // rectangles over a patterned frame: the drawing that is shared out.
 void DrawShared(Framebuffer& fb, const Image& picture, int shift) {
