@@ -32,6 +32,11 @@ double MillisSince(double start) { return Clock::now() - start; }
 
 constexpr double kHeaviestMedianGoalMs = 1.5;
 constexpr double kHeaviestP99GoalMs = 2.5;
+// The median goal in plain memory passes of the frame's size: 1.5 ms on
+// the quiet machine where the goals were set, whose pass took 0.084 ms.
+// This VM's memory speed drifts by half over a day; the ratio holds.
+constexpr double kQuietMemoryPassMs = 0.084;
+constexpr double kHeaviestPassesGoal = kHeaviestMedianGoalMs / kQuietMemoryPassMs;
 
 constexpr size_t kCacheFlushBytes = size_t(32) << 20;  // beyond any last-level cache here
 constexpr int kColdReps = 200;
@@ -213,7 +218,7 @@ int main(int argc, char** argv) {
     BenchInfo("heaviest frame, CPU of both threads, median", Quantile(work, 0.5), "ms");
     BenchInfo("empty frame (clear, copy out), median", Quantile(empty, 0.5), "ms");
     BenchInfo("plain memory pass 700x550x4, median", memoryMs, "ms");
-    BenchInfo("heaviest frame / memory pass", Quantile(times, 0.5) / memoryMs, "x");
+    BenchRow("heaviest frame / memory pass", Quantile(times, 0.5) / memoryMs, "x", kHeaviestPassesGoal, Goal::AtMost);
 
     // The parts on their own, for finding where the time goes.
     auto part = [&](const char* name, auto draw) {
