@@ -2,8 +2,8 @@
 // before it loops, so no coordinate (however far off screen) costs time,
 // and every inner loop works in integers so the pixels are the same on
 // every run. Where a row runs four pixels at a time in SSE2, its scalar
-// tail computes exactly the same; the turned-image sampler pairs pixels in
-// SSE2 and, with AVX2, takes eight at a time to the same bytes.
+// tail computes exactly the same; where the processor has AVX2, image rows,
+// turned images and text rows take eight pixels a step to the same bytes.
 #include "kit/raster.h"
 #include "kit/picture_bounds.h"
 
