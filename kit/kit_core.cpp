@@ -221,14 +221,22 @@ void KitKeepPicture() {
     QueueTarget(k.picture);
 }
 
+namespace {
+
+bool AnyLayerShown(const KitState& k) {
+    for (const KitState::Overlay& o : k.overlays)
+        if (o.draw) return true;
+    return false;
+}
+
+}  // namespace
+
 // The picture to show: the framebuffer itself, or a copy with the layers
 // over it, so the game's own frame never holds them.
 const Framebuffer& KitComposeShown() {
     KitState& k = Kit();
     DrawQueued(*k.picture);
-    bool any = false;
-    for (const KitState::Overlay& o : k.overlays) any = any || o.draw;
-    k.lastShownIsCopy = any && k.drawing;
+    k.lastShownIsCopy = AnyLayerShown(k) && k.drawing;
     if (!k.lastShownIsCopy) return *k.picture;
     // The layered copy is shown in the window surface: a frame drawn there
     // moves out first.
@@ -270,10 +278,8 @@ int ClearBackBuffer() {
         // Straight into the window's memory when the window lends it, so
         // presenting copies nothing; only while no layer is shown over the
         // frame (a layered copy is what the window then shows).
-        bool layered = false;
-        for (const KitState::Overlay& o : k.overlays) layered = layered || o.draw;
         DrawQueued(*k.picture);
-        uint32_t* lent = layered ? nullptr : k.backend->frameMemory(Framebuffer::kWidth, Framebuffer::kHeight);
+        uint32_t* lent = AnyLayerShown(k) ? nullptr : k.backend->frameMemory(Framebuffer::kWidth, Framebuffer::kHeight);
         k.picture = lent ? reinterpret_cast<Framebuffer*>(lent) : k.framebuffer.get();
         QueueTarget(k.picture);
         QueueClear();

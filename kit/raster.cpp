@@ -256,6 +256,24 @@ __attribute__((target("avx2"))) inline __m256i WeightHalfAvx2(__m256i s16, __m25
     return a;
 }
 
+// Eight pixels d with a colour s (16-bit lanes, low and high four) by the
+// weights a: added (saturating) or mixed, dst * (255 - a) + s * a, each
+// over 255. The top byte is left for the caller to clear.
+template <bool kAdd>
+__attribute__((target("avx2"), always_inline)) inline __m256i AddOrMixAvx2(__m256i dv, __m256i sLo, __m256i sHi,
+                                                                          __m256i aLo, __m256i aHi) {
+    if (kAdd)
+        return _mm256_adds_epu8(
+            dv, _mm256_packus_epi16(Div255x16(_mm256_mullo_epi16(sLo, aLo)), Div255x16(_mm256_mullo_epi16(sHi, aHi))));
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i full = _mm256_set1_epi16(255);
+    const __m256i lo = Div255x16(_mm256_add_epi16(
+        _mm256_mullo_epi16(sLo, aLo), _mm256_mullo_epi16(_mm256_unpacklo_epi8(dv, zero), _mm256_sub_epi16(full, aLo))));
+    const __m256i hi = Div255x16(_mm256_add_epi16(
+        _mm256_mullo_epi16(sHi, aHi), _mm256_mullo_epi16(_mm256_unpackhi_epi8(dv, zero), _mm256_sub_epi16(full, aHi))));
+    return _mm256_packus_epi16(lo, hi);
+}
+
 // Eight pixels of the wide loop, for callers that keep p16 (the parameter
 // in every 16-bit lane) in a register across many short spans.
 template <int kMode, bool kUseAlpha>
@@ -268,18 +286,7 @@ __attribute__((target("avx2"), always_inline)) inline void BlendStepAvx2(uint32_
     const __m256i sLo = _mm256_unpacklo_epi8(sv, zero), sHi = _mm256_unpackhi_epi8(sv, zero);
     const __m256i aLo = WeightHalfAvx2<kMode, kUseAlpha>(sLo, p16, full);
     const __m256i aHi = WeightHalfAvx2<kMode, kUseAlpha>(sHi, p16, full);
-    __m256i out;
-    if (kMode == kBlendAdd) {
-        const __m256i add =
-            _mm256_packus_epi16(Div255x16(_mm256_mullo_epi16(sLo, aLo)), Div255x16(_mm256_mullo_epi16(sHi, aHi)));
-        out = _mm256_adds_epu8(dv, add);
-    } else {
-        const __m256i lo = Div255x16(_mm256_add_epi16(
-            _mm256_mullo_epi16(sLo, aLo), _mm256_mullo_epi16(_mm256_unpacklo_epi8(dv, zero), _mm256_sub_epi16(full, aLo))));
-        const __m256i hi = Div255x16(_mm256_add_epi16(
-            _mm256_mullo_epi16(sHi, aHi), _mm256_mullo_epi16(_mm256_unpackhi_epi8(dv, zero), _mm256_sub_epi16(full, aHi))));
-        out = _mm256_packus_epi16(lo, hi);
-    }
+    const __m256i out = AddOrMixAvx2<kMode == kBlendAdd>(dv, sLo, sHi, aLo, aHi);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), _mm256_and_si256(out, mask));
 }
 
@@ -1226,7 +1233,6 @@ template <bool kAdd, bool kScale>
 __attribute__((target("avx2"), always_inline)) inline __m256i CoverageStepAvx2(__m256i dv, uint64_t cov,
                                                                               const CoverageLanes& k) {
     const __m256i zero = _mm256_setzero_si256();
-    const __m256i full = _mm256_set1_epi16(255);
     const __m128i bytes = _mm_cvtsi64_si128(int64_t(cov));
     __m128i weights = bytes;
     if (kScale) {
@@ -1235,18 +1241,8 @@ __attribute__((target("avx2"), always_inline)) inline __m256i CoverageStepAvx2(_
     }
     const __m256i both = _mm256_broadcastq_epi64(weights);
     const __m256i aLo = _mm256_shuffle_epi8(both, k.spreadLo), aHi = _mm256_shuffle_epi8(both, k.spreadHi);
-    __m256i out;
-    if (kAdd) {
-        out = _mm256_adds_epu8(dv, _mm256_packus_epi16(Div255x16(_mm256_mullo_epi16(k.c16, aLo)),
-                                                       Div255x16(_mm256_mullo_epi16(k.c16, aHi))));
-    } else {
-        const __m256i lo = Div255x16(_mm256_add_epi16(
-            _mm256_mullo_epi16(k.c16, aLo), _mm256_mullo_epi16(_mm256_unpacklo_epi8(dv, zero), _mm256_sub_epi16(full, aLo))));
-        const __m256i hi = Div255x16(_mm256_add_epi16(
-            _mm256_mullo_epi16(k.c16, aHi), _mm256_mullo_epi16(_mm256_unpackhi_epi8(dv, zero), _mm256_sub_epi16(full, aHi))));
-        out = _mm256_packus_epi16(lo, hi);
-    }
-    out = _mm256_and_si256(out, _mm256_set1_epi32(int(kRgbMask)));
+    const __m256i out =
+        _mm256_and_si256(AddOrMixAvx2<kAdd>(dv, k.c16, k.c16, aLo, aHi), _mm256_set1_epi32(int(kRgbMask)));
     const __m256i uncovered = _mm256_cmpeq_epi32(_mm256_cvtepu8_epi32(bytes), zero);
     return _mm256_blendv_epi8(out, dv, uncovered);
 }
