@@ -11,10 +11,11 @@
 #include <memory>
 
 #include "bench/bench_table.h"
-#include "kit/backend.h"
+#include "kit/backends/backend.h"
 #include "kit/kit.h"
 #include "kit/trace.h"
-#include "kit/virtual_backend.h"
+#include "kit/backends/virtual_backend.h"
+#include "game/frames.h"
 #include "shell/shell.h"
 
 namespace {

@@ -26,11 +26,12 @@
 #include <vector>
 
 #include "bench/xvfb_display.h"
-#include "kit/backend.h"
-#include "kit/cpu_scaler.h"
-#include "kit/key_script.h"
-#include "kit/letterbox.h"
-#include "kit/player_settings.h"
+#include "kit/backends/backend.h"
+#include "kit/backends/window/cpu_scaler.h"
+#include "kit/backends/key_script.h"
+#include "kit/backends/window/letterbox.h"
+#include "kit/desktop/player_settings.h"
+#include "game/frames.h"
 #include "shell/shell.h"
 
 namespace {

@@ -15,11 +15,11 @@
 #include <memory>
 #include <vector>
 
-#include "kit/bands.h"
-#include "kit/draw_queue.h"
-#include "kit/font.h"
+#include "kit/draw/bands.h"
+#include "kit/draw/draw_queue.h"
+#include "kit/draw/font.h"
 #include "kit/kit.h"
-#include "kit/raster.h"
+#include "kit/draw/raster.h"
 #include "bench/bench_table.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "bench/bench_table.h"
 #include "bench/xvfb_display.h"
 #include "kit/kit.h"
-#include "kit/virtual_backend.h"
+#include "kit/backends/virtual_backend.h"
 #include "shell/assets.h"
 
 extern char** environ;

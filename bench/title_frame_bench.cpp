@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "bench/bench_table.h"
-#include "kit/raster.h"
+#include "kit/draw/raster.h"
 
 namespace {
 

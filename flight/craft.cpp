@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "flight/steps.h"
-#include "shell/shell.h"
+#include "game/frames.h"
 
 namespace {
 

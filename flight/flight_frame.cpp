@@ -3,7 +3,7 @@
 // speed after the hits, the records are written after the HUD), so it is
 // kept here in one place.
 #include "flight/steps.h"
-#include "shell/shell.h"
+#include "game/frames.h"
 
 void FlightFrame(Game& g) {
     EngineSoundStep(g);         // 1

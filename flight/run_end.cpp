@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "flight/steps.h"
-#include "shell/shell.h"
+#include "records/record_keeping.h"
 
 namespace {
 
@@ -100,14 +100,14 @@ void ResetRun(Game& g, ResetVariant variant) {
 void RecordRetirement(Game& g, int slot) {
     AppendHistory(g.records, slot, 0.0);
     g.records.totalDistance += 0.0;
-    SaveRecords(g);
+    SaveRecords(g.records, g.shell.recordFileName);
 }
 
 void RecordNormalEnd(Game& g, int slot, double metres) {
     AppendHistory(g.records, slot, metres);
     if (UpdateBest(g.records, slot, metres)) g.flight.newBest = 1;
     g.records.totalDistance += metres;
-    SaveRecords(g);
+    SaveRecords(g.records, g.shell.recordFileName);
 }
 
 void RetireKeyStep(Game& g) {

@@ -2,7 +2,7 @@
 // them. FlightFrame (flight_frame.cpp) calls them in their fixed order.
 #pragma once
 
-#include "shell/game.h"
+#include "game/game.h"
 
 // countdown.cpp: run start and countdown.
 void SceneFadeStep(Game& g);

@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "kit/atomic_file.h"
+#include "kit/files/atomic_file.h"
 #include "kit/trace.h"
 
 namespace {

@@ -10,6 +10,10 @@
 constexpr int kRecordSlotCount = 100;
 constexpr int HistoryCapacity = 101;
 constexpr size_t kRecordFileSize = 327616;
+// The record file in the game's home folder, and the folder of the
+// screenshots, which the records number.
+constexpr const char* kRecordFileName = "最終飛行距離データ.torvel";
+constexpr const char* kScreenshotFolder = "スクリーンショット";
 
 struct RecordFile {
     double bestDistance[kRecordSlotCount];

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "screens/screen_parts.h"
-#include "shell/shell.h"
+#include "game/frames.h"
 
 namespace {
 

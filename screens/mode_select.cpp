@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "screens/screen_parts.h"
-#include "shell/shell.h"
+#include "game/frames.h"
 
 namespace {
 

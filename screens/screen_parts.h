@@ -2,7 +2,7 @@
 // footer bars and their colours.
 #pragma once
 
-#include "shell/game.h"
+#include "game/game.h"
 
 constexpr double kHeaderHeight = 50;
 constexpr double kFooterHeight = 32;

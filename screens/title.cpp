@@ -3,7 +3,7 @@
 // starts the engine and fades out into the mode select screen.
 #include <cmath>
 
-#include "shell/shell.h"
+#include "game/frames.h"
 
 namespace {
 

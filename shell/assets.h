@@ -1,7 +1,7 @@
 // The asset and font tables: what the game loads at start-up, in order.
 #pragma once
 
-#include "shell/game.h"
+#include "game/game.h"
 
 struct ImageEntry {
     const char* path;

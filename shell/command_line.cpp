@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "kit/key_script.h"
+#include "kit/backends/key_script.h"
 
 const char kUsage[] =
     "usage: torvel [--lang en|ja] [--record-keys FILE [--seed S] [--now \"YYYY-MM-DD hh:mm:ss\"]]\n"

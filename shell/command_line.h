@@ -6,7 +6,7 @@
 #include <string>
 
 #include "kit/kit.h"
-#include "kit/player_settings.h"
+#include "kit/desktop/player_settings.h"
 #include "kit/trace.h"
 
 enum class RunMode { Window, RecordKeys, Headless, Help, Where };

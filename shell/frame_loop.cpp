@@ -7,7 +7,9 @@
 
 #include "kit/kit.h"
 #include "kit/trace.h"
-#include "shell/save_report.h"
+#include "records/save_report.h"
+#include "game/frames.h"
+#include "records/record_keeping.h"
 #include "shell/shell.h"
 
 bool RunFrame(Game& g) {
@@ -54,7 +56,7 @@ void ScreenshotStep(Game& g) {
                 s.screenshotFlash = 255;
             else
                 g.records.screenshotCount = countBefore;
-            SaveRecords(g);
+            SaveRecords(g.records, g.shell.recordFileName);
         }
     } else {
         s.screenshotKeyHeld = 0;

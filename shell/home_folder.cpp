@@ -11,7 +11,7 @@
 
 #include "kit/kit.h"
 #include "shell/command_line.h"
-#include "shell/game.h"
+#include "game/game.h"
 #include "shell/settings_file.h"
 
 namespace fs = std::filesystem;

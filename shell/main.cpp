@@ -5,7 +5,7 @@
 #include <string>
 
 #include "shell/command_line.h"
-#include "shell/headless_run.h"
+#include "shell/run_modes.h"
 #include "shell/home_folder.h"
 
 namespace {

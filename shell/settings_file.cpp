@@ -12,7 +12,7 @@
 #include <cstring>
 #include <strings.h>
 
-#include "kit/atomic_file.h"
+#include "kit/files/atomic_file.h"
 #include "shell/home_folder.h"
 
 namespace {

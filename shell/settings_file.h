@@ -19,7 +19,7 @@
 #include <cstddef>
 #include <string>
 
-#include "kit/player_settings.h"
+#include "kit/desktop/player_settings.h"
 
 // $XDG_CONFIG_HOME/torvel/settings.ini, else ~/.config/torvel/settings.ini
 // (the home from $HOME or the password database); "" when there is none.

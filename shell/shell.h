@@ -1,7 +1,7 @@
 // Start-up, the frame loop and the screenshot step.
 #pragma once
 
-#include "shell/game.h"
+#include "game/game.h"
 
 // Starts the kit, opens the window, loads every asset and font, gives every
 // field its start value, loads the records and starts the music.
@@ -12,14 +12,3 @@ bool RunFrame(Game& g);
 // Runs frames until the loop ends.
 void FrameLoop(Game& g);
 void ScreenshotStep(Game& g);
-// Saves the record image to the record file.
-bool SaveRecords(Game& g);
-
-// The screens, one frame each.
-void TitleFrame(Game& g);
-void ModeSelectFrame(Game& g);
-void DistanceGraphFrame(Game& g);
-void FlightFrame(Game& g);
-// Top of every frame: the run's damage limit and the level that grows with
-// the distance.
-void TopOfFrameUpdate(Game& g);

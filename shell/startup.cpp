@@ -3,7 +3,7 @@
 
 #include "kit/kit.h"
 #include "shell/assets.h"
-#include "shell/record_keeping.h"
+#include "records/record_keeping.h"
 #include "shell/shell.h"
 
 namespace {
@@ -75,7 +75,7 @@ void StartUp(Game& g) {
 
     g.shell.frameDeadline = NowMicroseconds(0) + 16666;
 
-    LoadRecords(g);
+    LoadRecords(g.records);
 
     g.assets.seHazard = LoadSound(kSoundTable[0].path, 3, -1);
     PlaySound(g.assets.seHazard, PLAY_LOOP, 1);

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "kit/mixer.h"
+#include "kit/sound/mixer.h"
 
 namespace {
 

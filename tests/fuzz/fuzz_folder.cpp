@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "kit/atomic_file.h"
+#include "kit/files/atomic_file.h"
 
 void EnterFuzzFolder() {
     static bool entered = false;

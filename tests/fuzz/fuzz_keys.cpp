@@ -1,7 +1,7 @@
 // Fuzzes the keys-file parser: any bytes as a keys file.
 #include <string>
 
-#include "kit/key_script.h"
+#include "kit/backends/key_script.h"
 #include "tests/fuzz/fuzz_folder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

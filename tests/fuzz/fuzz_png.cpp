@@ -1,5 +1,5 @@
 // Fuzzes the picture loader: any bytes as a PNG file.
-#include "kit/raster.h"
+#include "kit/draw/raster.h"
 #include "tests/fuzz/fuzz_folder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -4,7 +4,8 @@
 // wheel, and a run ended by retiring, which saves the records.
 #include <cstdint>
 
-#include "kit/virtual_backend.h"
+#include "kit/backends/virtual_backend.h"
+#include "game/frames.h"
 #include "shell/shell.h"
 #include "tests/fuzz/fuzz_folder.h"
 

@@ -1,0 +1,108 @@
+// Holding the game: while the window is inactive or the pause menu is open,
+// no game frame runs, the sound is paused and the kit's clock stands still;
+// the window keeps showing the last frame with a dim layer over it (and the
+// menu). Entered from PumpMessages, so the game sees a hold as nothing more
+// than a later next frame.
+#include "kit/core/kit_state.h"
+#include "kit/desktop/pause_menu.h"
+#include "kit/desktop/player_settings.h"
+
+namespace {
+
+// Keys that work the menu, watched for fresh presses.
+constexpr int kMenuKeys[] = {KEY_UP, KEY_DOWN, KEY_LEFT, KEY_RIGHT, KEY_RETURN, KEY_ESCAPE};
+constexpr int kMenuKeyCount = int(sizeof kMenuKeys / sizeof kMenuKeys[0]);
+
+struct HoldState {
+    PauseMenu menu;
+    bool escapeWasDown = false;
+    bool keyWasDown[kMenuKeyCount] = {};
+};
+HoldState g_hold;
+
+void ShowHeld(KitState& k) {
+    const Framebuffer& picture = KitComposeShown();
+    k.backend->showHeld(picture.pixels, Framebuffer::kWidth, Framebuffer::kHeight);
+}
+
+// The layer for the current state of the hold; -1 when none is wanted.
+int SetLayer(int current, bool menu, bool& wasMenu) {
+    if (current >= 0 && menu == wasMenu) return current;
+    if (current >= 0) KitRemoveOverlay(current);
+    wasMenu = menu;
+    return KitAddOverlay(menu ? DrawPauseMenu : DrawInactiveNotice, &g_hold.menu);
+}
+
+// Fresh presses of the menu keys since the last look, applied in order.
+// Returns Quit when the player quit, Resume when the menu closed.
+PauseAction MenuKeys(KitBackend& b, bool& changed) {
+    PauseAction result = PauseAction::None;
+    for (int i = 0; i < kMenuKeyCount; ++i) {
+        const bool down = b.keyDown(kMenuKeys[i]);
+        const bool fresh = down && !g_hold.keyWasDown[i];
+        g_hold.keyWasDown[i] = down;
+        if (!fresh || result != PauseAction::None) continue;
+        const PauseAction a = PauseMenuKey(g_hold.menu, kMenuKeys[i]);
+        changed = true;
+        if (a == PauseAction::Changed)
+            KitSettingsChangedInWindow(g_hold.menu.settings);
+        else
+            result = a;
+    }
+    return result;
+}
+
+}  // namespace
+
+int KitHoldIfNeeded() {
+    KitState& k = Kit();
+    KitBackend& b = *k.backend;
+    const bool escape = b.keyDown(KEY_ESCAPE);
+    const bool pause = escape && !g_hold.escapeWasDown;
+    g_hold.escapeWasDown = escape;
+    if (!pause && b.active()) return 0;
+
+    PauseMenu& menu = g_hold.menu;
+    menu.open = pause;
+    menu.selected = 0;
+    for (int i = 0; i < kMenuKeyCount; ++i) g_hold.keyWasDown[i] = b.keyDown(kMenuKeys[i]);
+    // The held frame is shown with layers over it, again and again.
+    KitKeepPicture();
+    b.setHeld(true);
+    const int64_t heldFrom = b.nowMicros();
+    bool wasMenu = false;
+    int layer = -1;
+    int closed = 0;
+    bool redraw = true;
+    for (;;) {
+        menu.settings = KitCurrentSettings();
+        // The menu stays over an inactive window; a notice says why it is held.
+        layer = SetLayer(layer, menu.open, wasMenu);
+        if (redraw) ShowHeld(k);
+        if (b.waitHeld(redraw) != 0) {
+            closed = 1;
+            break;
+        }
+        bool changed = false;
+        if (menu.open) {
+            const PauseAction a = MenuKeys(b, changed);
+            if (a == PauseAction::Quit) {
+                closed = 1;
+                break;
+            }
+            if (a == PauseAction::Resume) menu.open = false;
+        } else if (b.keyDown(KEY_ESCAPE) && !g_hold.keyWasDown[kMenuKeyCount - 1]) {
+            menu.open = changed = true;  // pause pressed while inactive
+        }
+        for (int i = 0; i < kMenuKeyCount; ++i) g_hold.keyWasDown[i] = b.keyDown(kMenuKeys[i]);
+        if (!menu.open && b.active()) break;
+        redraw = redraw || changed || menu.open != wasMenu;
+    }
+    if (layer >= 0) KitRemoveOverlay(layer);
+    menu.open = false;
+    g_hold.escapeWasDown = b.keyDown(KEY_ESCAPE);
+    b.setHeld(false);
+    k.heldMicros += b.nowMicros() - heldFrom;
+    return closed;
+}
+

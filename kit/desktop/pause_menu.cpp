@@ -1,0 +1,185 @@
+#include "kit/desktop/pause_menu.h"
+
+#include <cstdio>
+
+#include "kit/draw/font.h"
+#include "kit/kit.h"
+#include "kit/core/kit_state.h"
+
+namespace {
+
+constexpr int kItemCount = int(PauseItem::Count);
+constexpr int kVolumeStep = 10;
+constexpr int kVolumeMax = 100;
+constexpr int kScaleCount = 5;  // fit, 1x .. 4x
+
+struct Texts {
+    const char* items[kItemCount];
+    const char* title;
+    const char* on;
+    const char* off;
+    const char* fit;
+    const char* language;
+    const char* hint;
+    const char* heldTitle;
+    const char* heldHint;
+};
+constexpr Texts kJapanese = {
+    {"再開", "音量", "消音", "音楽", "ウィンドウの大きさ", "全画面", "整数倍で拡大", "言語", "終了"},
+    "一時停止",
+    "オン",
+    "オフ",
+    "合わせる",
+    "日本語",
+    "↑↓ 選ぶ　←→ 変える　RETURN 決定　ESC 再開",
+    "一時停止中",
+    "ウィンドウを選ぶと続きます",
+};
+constexpr Texts kEnglish = {
+    {"Resume", "Volume", "Mute", "Music", "Window scale", "Fullscreen", "Whole-number scaling", "Language", "Quit"},
+    "Paused",
+    "On",
+    "Off",
+    "Fit",
+    "English",
+    "Up/Down choose   Left/Right change   RETURN select   ESC resume",
+    "Paused",
+    "Click the window to go on",
+};
+
+const Texts& Current() { return KitLanguage() == Language::English ? kEnglish : kJapanese; }
+
+// Left (-1) or right (+1) on a value; true when it changed.
+bool Step(PlayerSettings& s, PauseItem item, int direction) {
+    switch (item) {
+        case PauseItem::Volume: {
+            int v = s.volumePercent + direction * kVolumeStep;
+            v = v < 0 ? 0 : v > kVolumeMax ? kVolumeMax : v;
+            if (v == s.volumePercent) return false;
+            s.volumePercent = v;
+            return true;
+        }
+        case PauseItem::Mute: s.muted = !s.muted; return true;
+        case PauseItem::Music: s.music = !s.music; return true;
+        case PauseItem::WindowScale: s.windowScale = (s.windowScale + direction + kScaleCount) % kScaleCount; return true;
+        case PauseItem::Fullscreen: s.fullscreen = !s.fullscreen; return true;
+        case PauseItem::WholeNumber: s.wholeNumberScaling = !s.wholeNumberScaling; return true;
+        case PauseItem::Language:
+            s.language = s.language == Language::English ? Language::Japanese : Language::English;
+            return true;
+        default: return false;
+    }
+}
+
+// Layout of the menu panel.
+constexpr int kFontSize = 20;
+constexpr int kPanelWidth = 540;
+constexpr int kLineHeight = 30;
+constexpr int kPanelPadding = 20;
+constexpr int kValueColumn = 330;
+constexpr uint32_t kBlack = 0x000000;
+constexpr uint32_t kPanelColour = 0x101828;
+constexpr uint32_t kFrameColour = 0x8090B0;
+constexpr uint32_t kTextColour = 0xE0E0E0;
+constexpr uint32_t kSelectedColour = 0xFFE060;
+constexpr uint32_t kHintColour = 0xA0A0A0;
+constexpr int kDimAlpha = 150;
+constexpr int kPanelAlpha = 230;
+constexpr const char* kMenuFace = "Meiryo UI";
+
+int MenuFont(int size) {
+    KitState& k = Kit();
+    int& font = size == kFontSize ? k.pauseFont : k.pauseSmallFont;
+    if (font < 0) font = FontCreate(kMenuFace, size, 1, FONT_EDGE);
+    return font;
+}
+
+void Dim(Framebuffer& picture) {
+    RasterRect(picture, BlendState{BLEND_ALPHA, kDimAlpha}, 0, 0, Framebuffer::kWidth, Framebuffer::kHeight, kBlack,
+               true);
+}
+
+}  // namespace
+
+PauseAction PauseMenuKey(PauseMenu& menu, int code) {
+    const PauseItem item = PauseItem(menu.selected);
+    switch (code) {
+        case KEY_UP: menu.selected = (menu.selected + kItemCount - 1) % kItemCount; return PauseAction::None;
+        case KEY_DOWN: menu.selected = (menu.selected + 1) % kItemCount; return PauseAction::None;
+        case KEY_LEFT:
+        case KEY_RIGHT:
+            return Step(menu.settings, item, code == KEY_LEFT ? -1 : 1) ? PauseAction::Changed : PauseAction::None;
+        case KEY_RETURN:
+            if (item == PauseItem::Resume) return PauseAction::Resume;
+            if (item == PauseItem::Quit) return PauseAction::Quit;
+            return Step(menu.settings, item, 1) ? PauseAction::Changed : PauseAction::None;
+        case KEY_ESCAPE: return PauseAction::Resume;
+        default: return PauseAction::None;
+    }
+}
+
+const char* PauseItemLabel(PauseItem item) {
+    const int i = int(item);
+    return i >= 0 && i < kItemCount ? Current().items[i] : "";
+}
+
+void PauseItemValue(const PauseMenu& menu, PauseItem item, char* out, int size) {
+    const Texts& t = Current();
+    const PlayerSettings& s = menu.settings;
+    const char* text = "";
+    switch (item) {
+        case PauseItem::Volume: std::snprintf(out, size_t(size), "%d %%", s.volumePercent); return;
+        case PauseItem::WindowScale:
+            if (s.windowScale >= 1) {
+                std::snprintf(out, size_t(size), "%dx", s.windowScale);
+                return;
+            }
+            text = t.fit;
+            break;
+        case PauseItem::Mute: text = s.muted ? t.on : t.off; break;
+        case PauseItem::Music: text = s.music ? t.on : t.off; break;
+        case PauseItem::Fullscreen: text = s.fullscreen ? t.on : t.off; break;
+        case PauseItem::WholeNumber: text = s.wholeNumberScaling ? t.on : t.off; break;
+        case PauseItem::Language: text = s.language == Language::English ? kEnglish.language : kJapanese.language; break;
+        default: break;
+    }
+    std::snprintf(out, size_t(size), "%s", text);
+}
+
+void DrawPauseMenu(Framebuffer& picture, void* context) {
+    const PauseMenu& menu = *static_cast<const PauseMenu*>(context);
+    const Texts& t = Current();
+    Dim(picture);
+    const int font = MenuFont(kFontSize);
+    const int small = MenuFont(kFontSize * 3 / 4);
+    const int height = kPanelPadding * 2 + kLineHeight * (kItemCount + 2);
+    const int left = (Framebuffer::kWidth - kPanelWidth) / 2;
+    const int top = (Framebuffer::kHeight - height) / 2;
+    RasterRect(picture, BlendState{BLEND_ALPHA, kPanelAlpha}, left, top, left + kPanelWidth, top + height,
+               kPanelColour, true);
+    RasterRect(picture, BlendState{}, left, top, left + kPanelWidth, top + height, kFrameColour, false);
+    const BlendState plain{};
+    int y = top + kPanelPadding;
+    FontDrawText(picture, plain, font, left + kPanelPadding, y, kTextColour, t.title);
+    y += kLineHeight * 3 / 2;
+    char value[32];
+    for (int i = 0; i < kItemCount; ++i, y += kLineHeight) {
+        const bool chosen = i == menu.selected;
+        const uint32_t colour = chosen ? kSelectedColour : kTextColour;
+        if (chosen) FontDrawText(picture, plain, font, left + kPanelPadding, y, colour, ">");
+        FontDrawText(picture, plain, font, left + kPanelPadding * 2, y, colour, PauseItemLabel(PauseItem(i)));
+        PauseItemValue(menu, PauseItem(i), value, sizeof value);
+        FontDrawText(picture, plain, font, left + kValueColumn, y, colour, value);
+    }
+    FontDrawText(picture, plain, small, left + kPanelPadding, y + kLineHeight / 4, kHintColour, t.hint);
+}
+
+void DrawInactiveNotice(Framebuffer& picture, void*) {
+    const Texts& t = Current();
+    Dim(picture);
+    const BlendState plain{};
+    const int y = Framebuffer::kHeight / 2 - kLineHeight;
+    FontDrawText(picture, plain, MenuFont(kFontSize), kPanelPadding * 2, y, kTextColour, t.heldTitle);
+    FontDrawText(picture, plain, MenuFont(kFontSize * 3 / 4), kPanelPadding * 2, y + kLineHeight, kHintColour,
+                 t.heldHint);
+}

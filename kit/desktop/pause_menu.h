@@ -1,0 +1,31 @@
+// The pause menu over the held frame: resume, the player's settings, quit.
+// The model is plain state worked by the game's keys, so tests drive it
+// without a window; it is drawn into a window-only overlay layer.
+#pragma once
+
+#include "kit/desktop/player_settings.h"
+#include "kit/draw/raster.h"
+
+enum class PauseItem { Resume, Volume, Mute, Music, WindowScale, Fullscreen, WholeNumber, Language, Quit, Count };
+
+enum class PauseAction { None, Changed, Resume, Quit };
+
+struct PauseMenu {
+    bool open = false;
+    int selected = 0;
+    PlayerSettings settings;
+};
+
+// One key press (a game key code) in the open menu. Changed: settings holds
+// the player's new settings.
+PauseAction PauseMenuKey(PauseMenu& menu, int code);
+
+// The texts in the current language (KitLanguage()).
+const char* PauseItemLabel(PauseItem item);
+// The item's value as shown ("70 %", "On", "2x"); "" for items without one.
+void PauseItemValue(const PauseMenu& menu, PauseItem item, char* out, int size);
+
+// Layers for kit/core/overlay.h: the menu, and the notice of a window held
+// because it is inactive. context: the PauseMenu.
+void DrawPauseMenu(Framebuffer& picture, void* context);
+void DrawInactiveNotice(Framebuffer& picture, void* context);

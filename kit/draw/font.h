@@ -1,0 +1,48 @@
+// Fonts: faces resolved through fontconfig (with stand-ins for faces the
+// machine lacks), glyphs rasterised once with FreeType into atlases, text
+// drawn from the atlases without allocating.
+#pragma once
+
+#include <cstdint>
+
+#include "kit/draw/raster.h"
+
+// Index of the new font, or -1. type: FONT_EDGE (1-pixel black edge) or
+// FONT_PLAIN. size is the line height in pixels. Cheap: the face is looked
+// up and the atlas built on the font's first use (or by FontWarmAll).
+int FontCreate(const char* face, int size, int thickness, int type);
+// UTF-8 text, top-left at (x, y), colour 0x00RRGGBB. Characters already in
+// the atlas cost no allocation; a character seen for the first time is
+// rasterised into the atlas's spare room.
+void FontDrawText(Framebuffer& fb, BlendState blend, int font, int x, int y, uint32_t colour, const char* utf8);
+// Gets every glyph of the text ready (the atlas built, new characters
+// rasterised), so that drawing it later only reads the font and can run on
+// any thread; top and bottom bound the rows it covers, relative to y.
+void FontPrepareText(int font, const char* utf8, int& top, int& bottom);
+// Waits for the atlases being built in the background, so that drawing
+// from several threads finds nothing left to wait for.
+void FontReadyForThreads();
+// Builds the atlas of every font that has none yet: called at start-up when
+// the kit draws, so no frame pays for it.
+void FontWarmAll();
+// The same on a helper thread, so the frames that draw no text go on
+// meanwhile; the first font operation after it waits until it is done.
+void FontWarmAllInBackground();
+// Frees every font (at kit end). Opened faces stay cached for the process,
+// so a restarted kit finds them at once.
+void FontShutdown();
+
+// Inspection, for tests and tools.
+// The file of the font's own face ("" when no face could be found).
+const char* FontFacePath(int font);
+// Which face draws the character: 0 the font's own, 1 and up a fallback
+// face, -1 none (the missing-glyph box is drawn).
+int FontGlyphSource(int font, uint32_t codepoint);
+// The characters beyond ASCII that every atlas holds from the start: those
+// of the game's texts.
+const char* FontPreloadedCharacters();
+// Pixels from one line's top to the next.
+int FontLineHeight(int font);
+
+// Kit start: creates the default font of PrintText (kit_draw.cpp).
+void KitDrawInit();

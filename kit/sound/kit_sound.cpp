@@ -1,0 +1,84 @@
+// Sound operations: traced, then handed to the software mixer.
+#include "kit/files/data_folder.h"
+#include "kit/core/kit_state.h"
+#include "kit/trace.h"
+
+namespace {
+
+Mixer* MixerFor(int sound) {
+    KitState& k = Kit();
+    if (!k.mixer || sound < 0 || sound >= int(k.soundPaths.size())) return nullptr;
+    return k.mixer.get();
+}
+
+// Holds the audio lock for the scope of one mixer change.
+struct AudioLock {
+    AudioLock() {
+        if (Kit().backend) Kit().backend->lockAudio();
+    }
+    ~AudioLock() {
+        if (Kit().backend) Kit().backend->unlockAudio();
+    }
+};
+
+}  // namespace
+
+int LoadSound(const char* path, int voices, int unused) {
+    (void)unused;
+    KitState& k = Kit();
+    if (!k.mixer || !path) return -1;
+    SoundData data;
+    if (!LoadGameSound(KitDataPath(path).c_str(), data)) return -1;
+    int index;
+    {
+        AudioLock lock;
+        index = k.mixer->add(std::move(data), voices < 1 ? 1 : voices);
+    }
+    if (index != int(k.soundPaths.size())) return -1;
+    k.soundPaths.emplace_back(path);
+    KitApplySoundSettings();
+    return index;
+}
+
+int PlaySound(int sound, int type, int fromTop) {
+    KitTrace(TRACE_PLAY_SOUND, "%s %d %d", SoundPathForTrace(sound), type, fromTop);
+    Mixer* m = MixerFor(sound);
+    if (!m) return -1;
+    AudioLock lock;
+    m->play(sound, type == PLAY_LOOP, fromTop != 0);
+    return 0;
+}
+
+int StopSound(int sound) {
+    KitTrace(TRACE_STOP_SOUND, "%s", SoundPathForTrace(sound));
+    Mixer* m = MixerFor(sound);
+    if (!m) return -1;
+    AudioLock lock;
+    m->stop(sound);
+    return 0;
+}
+
+int SetSoundVolume(int volume, int sound) {
+    KitTrace(TRACE_SOUND_VOLUME, "%s %d", SoundPathForTrace(sound), volume);
+    Mixer* m = MixerFor(sound);
+    if (!m) return -1;
+    AudioLock lock;
+    m->setVolume(sound, volume);
+    return 0;
+}
+
+int SetSoundFrequency(int hz, int sound) {
+    KitTrace(TRACE_SOUND_FREQUENCY, "%s %d", SoundPathForTrace(sound), hz);
+    Mixer* m = MixerFor(sound);
+    if (!m) return -1;
+    AudioLock lock;
+    m->setFrequency(sound, hz);
+    return 0;
+}
+
+int GetSoundFrequency(int sound) {
+    Mixer* m = MixerFor(sound);
+    if (!m) return -1;
+    AudioLock lock;
+    return m->ownRate(sound);
+}

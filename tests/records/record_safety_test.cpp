@@ -1,0 +1,528 @@
+// Never losing a record: hostile record files at start-up, two games on one
+// folder, kills at random moments, a full file system, and pictures and
+// sounds whose headers ask for too much memory.
+#include <fcntl.h>
+#include <grp.h>
+#include <signal.h>
+#include <stb/stb_image.h>
+#include <sys/file.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <thread>
+
+#include "kit/sound/mixer.h"
+#include "kit/desktop/notice.h"
+#include "kit/draw/raster.h"
+#include "kit/files/screenshot_file.h"
+#include "tests/support/game_fixture.h"
+#include "tests/support/headless_process.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kRecords = "最終飛行距離データ.torvel";
+constexpr size_t kCountAt = 327608;
+constexpr size_t kBmpBytes = 54 + 700 * 3 * 550;
+// The games run as this user when the tests run as root, so that file
+// permissions mean what they mean for a player.
+constexpr uid_t kPlayerId = 65534;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool kAddressSanitizer = __has_feature(address_sanitizer);
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+bool AsRoot() { return geteuid() == 0; }
+
+// A valid record file whose every byte tells where it came from, with the
+// screenshot counter at count.
+std::string PatternRecords(int32_t count) {
+    std::string b(kRecordFileSize, '\0');
+    for (size_t i = 0; i < b.size(); ++i) b[i] = char((i * 7 + i / 251) % 251);
+    std::memcpy(&b[kCountAt], &count, 4);
+    return b;
+}
+
+int32_t CountIn(const std::string& bytes) {
+    int32_t count = 0;
+    if (bytes.size() >= kCountAt + 4) std::memcpy(&count, &bytes[kCountAt], 4);
+    return count;
+}
+
+void Write(const std::string& name, const std::string& bytes) {
+    std::ofstream(name, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+std::string Read(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Starts the game in the working folder (as the player when the tests are
+// root), its standard error to errFile; returns its process id.
+pid_t StartGame(const std::vector<std::string>& args, const std::string& errFile) {
+    std::vector<std::string> all{TORVEL_BINARY};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(err, 2);
+        if (AsRoot() && (setgroups(0, nullptr) != 0 || setgid(kPlayerId) != 0 || setuid(kPlayerId) != 0)) _exit(126);
+        alarm(120);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+// Exit code, or -1 when the game did not exit by itself.
+int WaitFor(pid_t pid) {
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+// Hands the folder and everything in it to the player.
+void GiveToPlayer(const std::string& folder) {
+    if (!AsRoot()) return;
+    lchown(folder.c_str(), kPlayerId, kPlayerId);
+    for (const auto& e : fs::recursive_directory_iterator(folder))
+        if (e.path().filename() != "data") lchown(e.path().c_str(), kPlayerId, kPlayerId);
+}
+
+int Lines(const std::string& text) { return int(std::count(text.begin(), text.end(), '\n')); }
+
+constexpr const char* kScreenshotKeys = "2 2 LCONTROL\n";
+
+// Every hostile thing that can stand where the record file should: the
+// start-up outcome, and what is left of a valid record file afterwards.
+struct HostileCase {
+    const char* name;
+    std::function<void()> setUp;
+    int exitCode;
+    const char* errorStart;  // the first line of standard error ("" none)
+    // After the run: the file (or link target) to check and its expected
+    // bytes, given the valid pattern (count 10) written at set-up.
+    const char* check;
+    std::string expected;
+};
+
+TEST(RecordSafety, HostileRecordFilesAtStartUp) {
+    const std::string valid = PatternRecords(10);
+    const std::string saved = PatternRecords(11);
+    std::string zeros(kRecordFileSize, '\0');
+    std::string shortSaved = zeros;
+    shortSaved.replace(0, 100, valid.substr(0, 100));
+    int32_t one = 1;
+    std::memcpy(&shortSaved[kCountAt], &one, 4);
+    std::string emptySaved = zeros;
+    std::memcpy(&emptySaved[kCountAt], &one, 4);
+
+    const HostileCase cases[] = {
+        {"unreadable",
+         [&] {
+             Write(kRecords, valid);
+             chmod(kRecords, 0);
+         },
+         1, "torvel: cannot read the record file ", kRecords, valid},
+        {"folder", [] { mkdir(kRecords, 0755); }, 1, "torvel: the record file ", "", ""},
+        {"pipe", [] { mkfifo(kRecords, 0644); }, 1, "torvel: the record file ", "", ""},
+        {"symbolic link",
+         [&] {
+             mkdir("store", 0755);
+             Write("store/records.bin", valid);
+             symlink("store/records.bin", kRecords);
+         },
+         0, "", "store/records.bin", saved},
+        {"dangling link",
+         [] {
+             mkdir("store", 0755);
+             symlink("store/gone.bin", kRecords);
+         },
+         1, "torvel: the record file ", "", ""},
+        {"too short", [&] { Write(kRecords, valid.substr(0, 100)); }, 0, "", kRecords, shortSaved},
+        {"too long", [&] { Write(kRecords, valid + std::string(5000, 'x')); }, 0, "", kRecords, saved},
+        {"empty", [] { Write(kRecords, ""); }, 0, "", kRecords, emptySaved},
+        {"read-only file",
+         [&] {
+             Write(kRecords, valid);
+             chmod(kRecords, 0444);
+         },
+         0, "torvel: cannot save the records to ", kRecords, valid},
+        {"read-only folder",
+         [&] {
+             Write(kRecords, valid);
+             chmod(".", 0555);
+         },
+         0, "torvel: cannot save the screenshot ", kRecords, valid},
+    };
+    for (const HostileCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempWorkFolder folder;
+        WriteTextFile("keys.txt", kScreenshotKeys);
+        c.setUp();
+        GiveToPlayer(folder.path());
+        const std::string errFile = folder.path() + "/../" + fs::path(folder.path()).filename().string() + ".err";
+        const int code = WaitFor(StartGame({"--headless", "--frames", "4", "--keys", "keys.txt"}, errFile));
+        const std::string err = Read(errFile);
+        std::remove(errFile.c_str());
+        chmod(".", 0755);
+        chmod(kRecords, 0644);
+        EXPECT_EQ(code, c.exitCode) << err;
+        EXPECT_EQ(err.compare(0, std::strlen(c.errorStart), c.errorStart), 0) << err;
+        if (c.exitCode != 0) {
+            EXPECT_EQ(Lines(err), 1) << err;
+            EXPECT_NE(err.find(folder.path()), std::string::npos) << "the line names where: " << err;
+        }
+        if (c.check[0]) {
+            EXPECT_TRUE(Read(c.check) == c.expected) << "the records changed wrongly";
+        }
+        struct stat st;
+        if (std::string(c.name).find("link") != std::string::npos) {
+            EXPECT_TRUE(lstat(kRecords, &st) == 0 && S_ISLNK(st.st_mode)) << "the link is kept";
+        }
+        if (std::string(c.name) == "dangling link") {
+            EXPECT_FALSE(folder.exists("store/gone.bin"));
+        }
+    }
+}
+
+// Waits until some game holds the lock of the record file in the working
+// folder.
+bool LockTakenSoon() {
+    const std::string lock = std::string(kRecords) + ".lock";
+    for (int i = 0; i < 2000; ++i) {
+        const int fd = open(lock.c_str(), O_RDONLY);
+        if (fd >= 0) {
+            const bool held = flock(fd, LOCK_EX | LOCK_NB) != 0;
+            if (!held) flock(fd, LOCK_UN);
+            close(fd);
+            if (held) return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+TEST(RecordSafety, ASecondGameOnTheSameRecordsIsRefused) {
+    TempWorkFolder folder;
+    Write(kRecords, PatternRecords(3));
+    GiveToPlayer(folder.path());
+    const std::string errA = folder.path() + ".a", errB = folder.path() + ".b";
+    const pid_t first = StartGame({"--headless", "--frames", "100000000"}, errA);
+    ASSERT_TRUE(LockTakenSoon());
+    const int code = WaitFor(StartGame({"--headless", "--frames", "2"}, errB));
+    const std::string err = Read(errB);
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(err.rfind("torvel: the records 最終飛行距離データ.torvel in " + folder.path() + " are in use", 0), 0u)
+        << err;
+    EXPECT_EQ(Lines(err), 1);
+    kill(first, SIGKILL);
+    WaitFor(first);
+    // With the first game gone the records are free again.
+    EXPECT_EQ(WaitFor(StartGame({"--headless", "--frames", "2"}, errB)), 0) << Read(errB);
+    std::remove(errA.c_str());
+    std::remove(errB.c_str());
+    EXPECT_TRUE(folder.read(kRecords) == PatternRecords(3));
+}
+
+bool IsTemporary(const fs::path& p) { return p.filename().string().find(".saving-") != std::string::npos; }
+
+// Every picture under a final name is whole (and is removed once checked);
+// temporary files a kill left are kept for the next game to clear.
+void CheckPicturesWhole(const std::string& folder, int& pictures) {
+    if (!fs::exists(folder)) return;
+    for (const auto& e : fs::directory_iterator(folder)) {
+        const std::string name = e.path().string();
+        const std::string ext = e.path().extension().string();
+        if (IsTemporary(e.path())) continue;
+        if (ext == ".bmp") {
+            EXPECT_EQ(fs::file_size(e.path()), kBmpBytes) << name;
+        } else {
+            int w = 0, h = 0, n = 0;
+            unsigned char* pixels = stbi_load(name.c_str(), &w, &h, &n, 3);
+            EXPECT_TRUE(pixels && w == 700 && h == 550) << name << " is torn";
+            stbi_image_free(pixels);
+        }
+        ++pictures;
+        fs::remove(e.path());
+    }
+}
+
+int TemporaryFiles(const std::string& folder) {
+    int count = 0;
+    for (const auto& e : fs::recursive_directory_iterator(folder)) count += IsTemporary(e.path());
+    return count;
+}
+
+int KillRounds() {
+    const char* rounds = std::getenv("TORVEL_KILL_ROUNDS");
+    return rounds ? std::max(1, std::atoi(rounds)) : 12;
+}
+
+// Two games started on one folder, each killed at a random moment while it
+// saves the records and a screenshot every other frame: the record file is
+// always whole and the valid records of one game, never short or mixed, and
+// no picture is torn.
+TEST(RecordSafety, KillsAtRandomMomentsNeverLoseARecord) {
+    TempWorkFolder folder;
+    std::string keys;
+    for (int frame = 2; frame < 4000; frame += 2) keys += std::to_string(frame) + " " + std::to_string(frame) + " LCONTROL\n";
+    WriteTextFile("keys.txt", keys);
+    Write(kRecords, PatternRecords(0));
+    GiveToPlayer(folder.path());
+    std::mt19937 random(std::random_device{}());
+    const std::string errFile = folder.path() + ".err";
+    int32_t lastCount = 0;
+    int pictures = 0;
+    const int rounds = KillRounds();
+    for (int round = 0; round < rounds; ++round) {
+        const std::vector<std::string> args{"--headless", "--frames", "4000", "--keys", "keys.txt"};
+        const pid_t first = StartGame(args, errFile);
+        std::this_thread::sleep_for(std::chrono::milliseconds(random() % 300));
+        const pid_t second = StartGame(args, errFile);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200 + random() % 900));
+        kill(random() % 2 ? first : second, SIGKILL);
+        std::this_thread::sleep_for(std::chrono::milliseconds(random() % 400));
+        kill(first, SIGKILL);
+        kill(second, SIGKILL);
+        WaitFor(first);
+        WaitFor(second);
+        const std::string bytes = folder.read(kRecords);
+        ASSERT_EQ(bytes.size(), kRecordFileSize) << "round " << round;
+        const int32_t count = CountIn(bytes);
+        ASSERT_TRUE(bytes == PatternRecords(count)) << "mixed records in round " << round;
+        ASSERT_GE(count, lastCount) << "round " << round;
+        lastCount = count;
+        CheckPicturesWhole(folder.path() + "/スクリーンショット", pictures);
+    }
+    // The next game clears what the kills left half-written.
+    const int temporaries = TemporaryFiles(folder.path());
+    // Files of the player's that only look alike stay.
+    const char* kLookAlikes[] = {"最終飛行距離データ.torvel.backup", "notes.saving-1", "notes.saving-a.b.c"};
+    for (const char* name : kLookAlikes) Write(name, "mine");
+    EXPECT_EQ(WaitFor(StartGame({"--headless", "--frames", "2"}, errFile)), 0) << Read(errFile);
+    EXPECT_EQ(TemporaryFiles(folder.path()), 2);
+    for (const char* name : kLookAlikes) EXPECT_TRUE(folder.exists(name)) << name;
+    std::remove(errFile.c_str());
+    std::printf("[ kill loop ] %d rounds, %d saves, %d whole pictures, %d temporary files left by kills and cleared\n", rounds,
+                lastCount, pictures, temporaries);
+}
+
+// A small file system of its own that can be filled to the last byte.
+class FullDiskTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        disk = folder.path() + "/disk";
+        fs::create_directory(disk);
+        if (mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=3m") != 0)
+            GTEST_SKIP() << "cannot mount a small file system here (" << std::strerror(errno)
+                         << "); the full-disk case is not tested";
+        mounted = true;
+        fs::create_directory_symlink(TORVEL_DATA_DIR, disk + "/data");
+        fs::current_path(disk);
+    }
+    void TearDown() override {
+        fs::current_path(folder.path());
+        if (mounted) umount2(disk.c_str(), MNT_DETACH);
+    }
+    // Takes every free byte.
+    void Fill() {
+        std::ofstream filler("filler", std::ios::binary);
+        const std::string block(4096, 'f');
+        while (filler.write(block.data(), block.size())) {
+        }
+        filler.close();
+        std::ofstream more("filler2", std::ios::binary);
+        more.put('f');
+    }
+    TempWorkFolder folder;
+    std::string disk;
+    bool mounted = false;
+};
+
+TEST_F(FullDiskTest, NothingPartialIsLeftAndSavesResumeOnceThereIsSpace) {
+    Write(kRecords, PatternRecords(4));
+    {
+        GameRun run;
+        fs::create_directory("スクリーンショット");
+        Fill();
+        run.hold(KEY_LCONTROL, 1);
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(run.frames(3));
+        WaitForScreenshots();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find("cannot save the screenshot"), std::string::npos) << err;
+        EXPECT_NE(err.find("cannot save the records"), std::string::npos) << err;
+        EXPECT_NE(err.find("No space left on device"), std::string::npos) << err;
+        EXPECT_TRUE(Read(kRecords) == PatternRecords(4)) << "the old records are whole";
+        EXPECT_TRUE(fs::is_empty("スクリーンショット")) << "no partial picture is left";
+        int others = 0;
+        for (const auto& e : fs::directory_iterator(".")) others += e.path().filename().string().find(".torvel.") != std::string::npos && e.path().extension() != ".lock";
+        EXPECT_EQ(others, 0) << "no temporary record file is left";
+        EXPECT_STRNE(KitNoticeText(NOTICE_RECORDS), "");
+        EXPECT_STRNE(KitNoticeText(NOTICE_SCREENSHOT), "");
+
+        // Space is back: the next press saves picture 5 and the records.
+        fs::remove("filler");
+        fs::remove("filler2");
+        testing::internal::CaptureStderr();
+        run.hold(KEY_LCONTROL, 1);
+        ASSERT_TRUE(run.frames(3));
+        WaitForScreenshots();
+        EXPECT_NE(testing::internal::GetCapturedStderr().find("saved again"), std::string::npos);
+        EXPECT_EQ(CountIn(Read(kRecords)), 5);
+        EXPECT_TRUE(fs::exists("スクリーンショット/Torvelプレイ画面_5.bmp"));
+        EXPECT_TRUE(fs::exists("スクリーンショット/Torvelプレイ画面_5.png"));
+        EXPECT_STREQ(KitNoticeText(NOTICE_RECORDS), "");
+        EXPECT_STREQ(KitNoticeText(NOTICE_SCREENSHOT), "");
+    }
+}
+
+// A picture's size from the real screenshot files: the BMP and the PNG of
+// one press hold the same pixels.
+TEST(RecordSafety, AScreenshotWritesBmpAndPngWithTheSamePixels) {
+    TempWorkFolder folder;
+    VirtualBackend::Options o;
+    o.drawPixels = true;
+    GameRun run(o);
+    run.backend().holdKey(KEY_RETURN, 2, 2);
+    run.backend().holdKey(KEY_RCONTROL, 150, 150);
+    ASSERT_TRUE(run.frames(151));
+    WaitForScreenshots();
+    const std::string bmp = folder.read("スクリーンショット/Torvelプレイ画面_1.bmp");
+    ASSERT_EQ(bmp.size(), kBmpBytes);
+    int w = 0, h = 0, n = 0;
+    unsigned char* png = stbi_load("スクリーンショット/Torvelプレイ画面_1.png", &w, &h, &n, 3);
+    ASSERT_TRUE(png);
+    ASSERT_EQ(w, 700);
+    ASSERT_EQ(h, 550);
+    long differing = 0, lit = 0;
+    for (int y = 0; y < 550; ++y)
+        for (int x = 0; x < 700; ++x) {
+            const unsigned char* b = reinterpret_cast<const unsigned char*>(bmp.data()) + 54 + (549 - y) * 2100 + 3 * x;
+            const unsigned char* p = png + (y * 700 + x) * 3;
+            differing += b[0] != p[2] || b[1] != p[1] || b[2] != p[0];
+            lit += p[0] + p[1] + p[2] > 0;
+        }
+    stbi_image_free(png);
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(lit, 1000) << "the picture shows the screen";
+    EXPECT_EQ(std::distance(fs::directory_iterator("スクリーンショット"), fs::directory_iterator{}), 2);
+}
+
+// Headers that ask for a huge picture or a long sound are refused with a
+// note before any memory is taken: in a child limited to little memory the
+// note appears (had the loader tried, the allocation would fail silently).
+struct OversizedCase {
+    const char* name;
+    std::function<void(const char*)> make;
+    std::function<bool(const char*)> load;
+    const char* note;
+};
+
+void PutBe32(std::string& b, uint32_t v) {
+    for (int i = 3; i >= 0; --i) b += char((v >> (8 * i)) & 0xFF);
+}
+void PutLe(std::string& b, uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) b += char((v >> (8 * i)) & 0xFF);
+}
+
+TEST(RecordSafety, OversizedPicturesAndSoundsAreRefusedFromTheirHeaders) {
+    TempWorkFolder folder;
+    const OversizedCase cases[] = {
+        {"picture",
+         [](const char* path) {
+             std::string png("\x89PNG\r\n\x1a\n", 8);
+             PutBe32(png, 13);
+             png += "IHDR";
+             PutBe32(png, 8000);
+             PutBe32(png, 8000);
+             png += std::string("\x08\x06\x00\x00\x00", 5);
+             PutBe32(png, 0);  // checksums are not what is tested
+             // A little data and the end: enough for a decoder to go on
+             // and take the memory the header asks for.
+             const std::string data("\x78\x9c\x03\x00\x00\x00\x00\x01", 8);
+             PutBe32(png, uint32_t(data.size()));
+             png += "IDAT" + data;
+             PutBe32(png, 0);
+             PutBe32(png, 0);
+             png += "IEND";
+             PutBe32(png, 0);
+             Write(path, png);
+         },
+         [](const char* path) {
+             Image img;
+             return LoadPngImage(path, img);
+         },
+         "is 8000 x 8000 pixels"},
+        {"sound",
+         [](const char* path) {
+             // Ten minutes of 48 kHz stereo, as a sparse file.
+             const uint32_t data = 48000u * 4 * 600;
+             std::string wav = "RIFF";
+             PutLe(wav, 36 + data, 4);
+             wav += "WAVEfmt ";
+             PutLe(wav, 16, 4);
+             PutLe(wav, 1, 2);
+             PutLe(wav, 2, 2);
+             PutLe(wav, 48000, 4);
+             PutLe(wav, 48000 * 4, 4);
+             PutLe(wav, 4, 2);
+             PutLe(wav, 16, 2);
+             wav += "data";
+             PutLe(wav, data, 4);
+             Write(path, wav);
+             truncate(path, off_t(wav.size()) + data);
+         },
+         [](const char* path) {
+             SoundData sound;
+             return LoadGameSound(path, sound);
+         },
+         "lasts 600 seconds"},
+    };
+    for (const OversizedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.make("huge");
+        int pipeFds[2];
+        ASSERT_EQ(pipe(pipeFds), 0);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            dup2(pipeFds[1], 2);
+            if (!kAddressSanitizer) {  // it reserves far more address space than the limit
+                const rlimit limit{size_t(256) << 20, size_t(256) << 20};
+                setrlimit(RLIMIT_AS, &limit);
+            }
+            _exit(c.load("huge") ? 1 : 0);
+        }
+        close(pipeFds[1]);
+        std::string err;
+        char buffer[512];
+        for (ssize_t got; (got = read(pipeFds[0], buffer, sizeof buffer)) > 0;) err.append(buffer, size_t(got));
+        close(pipeFds[0]);
+        EXPECT_EQ(WaitFor(pid), 0) << "refused";
+        EXPECT_NE(err.find(c.note), std::string::npos) << err;
+        EXPECT_EQ(Lines(err), 1) << err;
+    }
+}
+
+}  // namespace
