@@ -6,6 +6,14 @@
 
 #include <cstdint>
 
+// The one picture the kit draws and shows, and the frame it is paced to:
+// 700 x 550 pixels at 60 frames per second, a frame being 16,666 us on the
+// game's clock. Every other file takes these from here.
+constexpr int kScreenWidth = 700;
+constexpr int kScreenHeight = 550;
+constexpr int kRefreshHz = 60;
+constexpr int64_t kFrameMicros = 16666;
+
 struct DateTime {
     int32_t year, month, day, hour, minute, second;
 };

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "kit/kit.h"
+
 // Pixels are 0xAARRGGBB; the framebuffer ignores alpha.
 struct Image {
     int width = 0;
@@ -31,8 +33,8 @@ struct Image {
 };
 
 struct Framebuffer {
-    static constexpr int kWidth = 700;
-    static constexpr int kHeight = 550;
+    static constexpr int kWidth = kScreenWidth;
+    static constexpr int kHeight = kScreenHeight;
     uint32_t pixels[kWidth * kHeight];
 };
 
