@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "bench/bench_table.h"
-#include "kit/backends/backend.h"
+#include "kit/core/kit_core.h"
 #include "kit/kit.h"
 #include "kit/trace.h"
 #include "kit/backends/virtual_backend.h"

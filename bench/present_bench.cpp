@@ -26,7 +26,8 @@
 #include <vector>
 
 #include "bench/xvfb_display.h"
-#include "kit/backends/backend.h"
+#include "kit/backends/sdl/sdl_backend.h"
+#include "kit/core/kit_core.h"
 #include "kit/backends/window/cpu_scaler.h"
 #include "kit/backends/key_script.h"
 #include "kit/backends/window/letterbox.h"

@@ -20,6 +20,7 @@
 #include "kit/draw/font.h"
 #include "kit/kit.h"
 #include "kit/draw/raster.h"
+#include "kit/files/bmp_file.h"
 #include "bench/bench_table.h"
 
 namespace {

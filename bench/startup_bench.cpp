@@ -19,6 +19,7 @@
 #include "bench/bench_table.h"
 #include "bench/xvfb_display.h"
 #include "kit/kit.h"
+#include "kit/core/kit_core.h"
 #include "kit/backends/virtual_backend.h"
 #include "shell/assets.h"
 

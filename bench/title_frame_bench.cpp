@@ -19,6 +19,7 @@
 
 #include "bench/bench_table.h"
 #include "kit/draw/raster.h"
+#include "kit/files/png_file.h"
 
 namespace {
 

@@ -25,9 +25,6 @@ constexpr int kExhaustPivotX = 5;
 constexpr int kExhaustPivotY = 10;
 constexpr double kHitOverlayShare = 0.4;
 
-bool Flying(const FlightState& f) { return f.crashed == 0 && f.retireState == 0; }
-bool AfterGo(const FlightState& f) { return f.countdownValue < 1; }
-
 // Offset of the craft drawing while a hit shakes it: hitJitter is both
 // the angle (radians) and twenty times the amplitude.
 void JitterOffset(double j, double& ox, double& oy) {

@@ -3,11 +3,11 @@
 #include <cmath>
 
 #include "flight/steps.h"
+#include "game/play_mode.h"
 
 namespace {
 
 constexpr int kGaugeCells = 30;
-constexpr int64_t kFlightFrameMicros = 16666;
 // The wait sleeps until this close to the deadline and spins on the clock
 // for the rest, as sleeps overshoot by up to a millisecond or so.
 constexpr int64_t kSpinMicros = 2000;
@@ -22,17 +22,11 @@ unsigned White() { return MakeColor(255, 255, 255); }
 
 double BestOfSlot(const Game& g) { return g.records.bestDistance[CurrentSlot(g)]; }
 
-unsigned ModeColour(const FlightState& f) {
-    if (f.levelFixed == 1) return MakeColor(0, 255, 255);
-    if (f.actionRoll == 1) return MakeColor(255, 255, 0);
-    return MakeColor(0, 255, 0);
-}
-
 // The mode line and the run-start banner share the mode's text and colour.
 void PrintModeText(const Game& g, int x, int y, int font) {
     const FlightState& f = g.flight;
     const int plays = g.records.playCount[CurrentSlot(g)];
-    const unsigned colour = ModeColour(f);
+    const unsigned colour = ModeColour(PlayModeOf(f));
     if (f.levelFixed == 1)
         PrintTextWithFont(x, y, colour, font, "DIF Lv.%.0f MODE  MD:%d  %d回目", f.level, f.damageLimit, plays);
     else if (f.actionRoll == 1)
@@ -80,7 +74,7 @@ void StatusLineStep(Game& g) {
 
 void ModeLineStep(Game& g) {
     const FlightState& f = g.flight;
-    if (f.crashed != 0 || f.retireState != 0) return;
+    if (!Flying(f)) return;
     PrintModeText(g, 6, Trunc(g.shell.screenHeight - 20), g.shell.Font[11]);
 }
 
@@ -164,10 +158,13 @@ void RunStartBannerStep(Game& g) {
     const int x = Trunc(s.screenWidth - f.bannerFade * s.screenWidth + 100);
     const int y = Trunc(s.screenHeight / 2 - 32);
     PrintModeText(g, x, y, s.Font[12]);
-    PrintTextWithFont(x, Trunc(s.screenHeight / 2 - 32 + 40), ModeColour(f), s.Font[7], "HIGH LAST DISTANCE : %.2fm",
-                      BestOfSlot(g));
+    PrintTextWithFont(x, Trunc(s.screenHeight / 2 - 32 + 40), ModeColour(PlayModeOf(f)), s.Font[7],
+                      "HIGH LAST DISTANCE : %.2fm", BestOfSlot(g));
 }
 
+// One of two pacers, on purpose: presenting a frame waits for the display
+// (waitForFrame in kit/backends/sdl/sdl_present.cpp), which paces every
+// screen; the flight also waits on this deadline of its own.
 void FramePacingStep(Game& g) {
     // The deadline moves by one period whatever the clock says, so a late
     // frame is made up by the next ones instead of shifting the schedule.
@@ -178,5 +175,5 @@ void FramePacingStep(Game& g) {
         if (left > kSpinMicros) SleepMicroseconds(left - kSpinMicros);
         now = NowMicroseconds(0);
     }
-    g.shell.frameDeadline = deadline + kFlightFrameMicros;
+    g.shell.frameDeadline = deadline + kFrameMicros;
 }

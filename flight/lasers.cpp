@@ -27,7 +27,7 @@ constexpr double kBelowScreenTop = 580;
 constexpr int32_t kTrailLife = 64;
 constexpr double kFigureRadius = 400;
 
-bool FiringAllowed(const FlightState& f) { return f.countdownValue < 1 && f.crashed == 0 && f.retireState == 0; }
+bool FiringAllowed(const FlightState& f) { return AfterGo(f) && Flying(f); }
 
 // Velocity accumulation; a pathological ball stops at the int range
 // instead of overflowing.

@@ -99,6 +99,8 @@ void ResetRun(Game& g, ResetVariant variant) {
 
 void RecordRetirement(Game& g, int slot) {
     AppendHistory(g.records, slot, 0.0);
+    // Adds nothing, but turns a damaged total of -0 into 0 (and quiets a
+    // signalling NaN) as every retirement always has: the saved bytes stay.
     g.records.totalDistance += 0.0;
     SaveRecords(g.records, g.shell.recordFileName);
 }
@@ -112,8 +114,8 @@ void RecordNormalEnd(Game& g, int slot, double metres) {
 
 void RetireKeyStep(Game& g) {
     FlightState& f = g.flight;
-    const bool flying = f.crashed == 0 && f.retireState == kNotRetiring;
-    if (IsKeyDown(KEY_R) && f.countdownValue <= 0) {
+    const bool flying = Flying(f);
+    if (IsKeyDown(KEY_R) && AfterGo(f)) {
         if (SpeedKmh(f) > kRestKmh) {
             if (flying) StartRetirement(g, kRetiringRestart);
         } else if (f.crashed == 1 && f.recordsSaved == 1) {
@@ -121,9 +123,7 @@ void RetireKeyStep(Game& g) {
         }
     }
     // After R, so R wins when both are held.
-    if (IsKeyDown(KEY_M) && f.countdownValue <= 0 && SpeedKmh(f) > kRestKmh && f.crashed == 0 &&
-        f.retireState == kNotRetiring)
-        StartRetirement(g, kRetiringToMenu);
+    if (IsKeyDown(KEY_M) && AfterGo(f) && SpeedKmh(f) > kRestKmh && Flying(f)) StartRetirement(g, kRetiringToMenu);
 }
 
 void RetireAnimationStep(Game& g) {

@@ -65,6 +65,11 @@ void ResultStateStep(Game& g);
 // result state step) and its RETURN key.
 void ResultOverlayStep(Game& g);
 
+// Neither crashed nor retiring: the craft is the player's to fly.
+inline bool Flying(const FlightState& f) { return f.crashed == 0 && f.retireState == 0; }
+// From GO on: the craft moves forward, fires and can be retired.
+inline bool AfterGo(const FlightState& f) { return f.countdownValue < 1; }
+
 // Forward speed in km/h: positive while flying forward.
 inline double SpeedKmh(const FlightState& f) { return f.craftSpeed * 0.0896 * 60 * 60 * 60 / -1000; }
 // Metres flown in the current run.

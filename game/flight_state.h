@@ -11,7 +11,6 @@ constexpr int kLevelCount = 10;
 constexpr double metresPerUnit = 0.0896;
 constexpr double kPi = 3.14159265358979;
 constexpr double kHalfPi = 1.570796326794895;
-constexpr double kDegree = kPi / 180.0;
 constexpr double kOneNinth = 0.1111111111111111;
 
 struct LaserBall {

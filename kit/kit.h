@@ -45,6 +45,15 @@ enum KeyCode {
 constexpr int kBackBuffer = -2;
 constexpr int kSaveBmp = 0;
 
+// Some calls and parameters are here only so the game's call sites stay as
+// written, and are ignored: SetKitLogEnabled, SelectBackBuffer (there is
+// one back buffer), ChangeWindowMode (fullscreen is the player's setting),
+// SetWindowIconResource for any id but the game's icon, SetScreenMode's
+// colourBits, LoadImage's flags, CreateFontToHandle's charSet, edgeSize,
+// italic and handle, TakeWheelNotches' reset (the notches are always
+// taken), SaveDrawScreen's type, jpegQuality and pngCompression, and every
+// parameter named unused.
+
 // Window and life cycle.
 int SetScreenMode(int width, int height, int colourBits, int refreshHz);
 int SetKitLogEnabled(int enabled);

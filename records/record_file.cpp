@@ -185,11 +185,6 @@ RecordReadResult RecordFileLoad(RecordFile& records, const char* name, char* why
     return RECORD_READ_LOADED;
 }
 
-bool RecordFileRead(RecordFile& records, const char* name) {
-    char why[PATH_MAX + 256];
-    return RecordFileLoad(records, name, why, sizeof why) == RECORD_READ_LOADED;
-}
-
 bool RecordFileWrite(const RecordFile& records, const char* name) {
     KitTrace(TRACE_RECORD_WRITE, nullptr);
     char target[PATH_MAX];

@@ -65,8 +65,6 @@ enum RecordReadResult {
 // file (a symbolic link is followed). When refused, why holds one line for
 // the player: what is wrong, where, and what to do.
 RecordReadResult RecordFileLoad(RecordFile& records, const char* name, char* why, size_t whySize);
-// RecordFileLoad without the reason; false unless the file was loaded.
-bool RecordFileRead(RecordFile& records, const char* name);
 // Replaces the file with the whole image: written to a uniquely named
 // temporary file beside it, flushed to disk, renamed over it, then the
 // folder flushed, so a failed or interrupted save leaves the previous file

@@ -6,6 +6,7 @@
 
 #include "screens/screen_parts.h"
 #include "game/frames.h"
+#include "game/play_mode.h"
 
 namespace {
 
@@ -229,16 +230,17 @@ void DrawModeInfo(Game& g, const Chart& c) {
     const FlightState& f = g.flight;
     const int md = g.select.MDs[g.select.mdIndex];
     const int font = g.shell.Font[8];
+    const unsigned colour = ModeColour(PlayModeOf(f));
     if (f.levelFixed == 1)
-        PrintTextWithFont(10, 60, MakeColor(0, 255, 255), font,
+        PrintTextWithFont(10, 60, colour, font,
                           "最高距離 : %.2fm DIFLv.%dMODE MD:%d %04d/%02d/%02d %02d:%02d:%02d 幅:%.0f", c.best,
                           Trunc(f.level), md, d.year, d.month, d.day, d.hour, d.minute, d.second, gr.graphWidth);
     else if (f.actionRoll == 1)
-        PrintTextWithFont(10, 60, MakeColor(255, 255, 0), font,
+        PrintTextWithFont(10, 60, colour, font,
                           "最高距離 : %.2fm ACTIONROLLMODE MD:%d %04d/%02d/%02d %02d:%02d:%02d 幅:%.0f", c.best, md,
                           d.year, d.month, d.day, d.hour, d.minute, d.second, gr.graphWidth);
     else
-        PrintTextWithFont(10, 60, MakeColor(0, 255, 0), font,
+        PrintTextWithFont(10, 60, colour, font,
                           "最高距離 : %.2fm ROLLPLAYMODE MD:%d %04d/%02d/%02d %02d:%02d:%02d 幅:%.0f", c.best, md,
                           d.year, d.month, d.day, d.hour, d.minute, d.second, gr.graphWidth);
 }

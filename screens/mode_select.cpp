@@ -5,11 +5,11 @@
 
 #include "screens/screen_parts.h"
 #include "game/frames.h"
+#include "game/play_mode.h"
 
 namespace {
 
 constexpr int kLastModeLine = kModeLineCount - 1;
-constexpr int kActionRollSlotOffset = 15;
 constexpr double kLineSpacing = 90;
 constexpr double kLineFadeDistance = 250;  // a line this far from the focus is invisible
 constexpr double kStartFadeFactor = 0.93;
@@ -19,12 +19,16 @@ constexpr int kLastGraphIndex = HistoryCapacity - 1;
 
 enum MdSlide { SlideIdle = 0, SlideOutUp = 1, SlideOutDown = 2, SettleUp = 3, SettleDown = 4 };
 
+// The play mode of line k of the list: RollPlay, ActionRoll, then the DIF
+// levels 1..10.
+PlayMode ModeOfLine(int k) { return k == 0 ? ModeRollPlay : k == 1 ? ModeActionRoll : ModeDifLevel; }
+
 // The record slot shown on line k of the list.
 int SlotOfLine(const Game& g, int k) {
-    const int base = 20 * g.select.mdIndex;
-    if (k == 0) return base;
-    if (k == 1) return base + kActionRollSlotOffset;
-    return base + (k - 1);
+    const int md = g.select.mdIndex;
+    if (k == 0) return RecordSlotFor(md, 0, 0, 0);
+    if (k == 1) return RecordSlotFor(md, 1, 0, 0);
+    return RecordSlotFor(md, 0, 1, k - 1);
 }
 
 void OpenGraph(Game& g) {
@@ -59,9 +63,7 @@ void DrawRecordLine(const Game& g, int k, int x, double y) {
 
 unsigned ModeLineColour(const Game& g, int k) {
     if (k != g.select.modeCursor) return MakeColor(kBarGrey, kBarGrey, kBarGrey);
-    if (k == 0) return MakeColor(0, 255, 0);
-    if (k == 1) return MakeColor(255, 255, 0);
-    return MakeColor(0, 255, 255);
+    return ModeColour(ModeOfLine(k));
 }
 
 void DrawModeLine(const Game& g, int k, int x, double y) {
@@ -228,7 +230,6 @@ void ModeSelectFrame(Game& g) {
     if (m.enterGuard == 1 && !IsKeyDown(KEY_RETURN)) m.enterGuard = 0;
     SetPlayModeFlags(g);
     if (IsKeyDown(KEY_RETURN) && m.enterGuard == 0 && !m.startRequested) {
-        SetPlayModeFlags(g);
         PlaySound(g.assets.seGamestart, PLAY_ONCE, 1);
         m.startRequested = 1;
     }

@@ -21,6 +21,10 @@ struct FontEntry {
     int type;
 };
 
+// The sounds under this folder are music, which the player's music setting
+// switches on and off.
+constexpr const char* kMusicFolder = "data/bgm/";
+
 extern const ImageEntry kImageTable[12];
 // Entry 0 is the background music, loaded and started before the others.
 extern const SoundEntry kSoundTable[24];

@@ -62,12 +62,6 @@ enum OptionId {
 const char* const kOptionNames[OptCount] = {"--frames",      "--keys", "--seed",     "--now", "--trace", "--trace-only",
                                             "--record-keys", "--lang", "--audio-out"};
 
-struct LanguageName {
-    const char* name;
-    Language language;
-};
-constexpr LanguageName kLanguageNames[] = {{"en", Language::English}, {"ja", Language::Japanese}};
-
 int FindOption(const std::string& name) {
     for (int i = 0; i < OptCount; ++i)
         if (name == kOptionNames[i]) return i;

@@ -48,7 +48,8 @@ void ScreenshotStep(Game& g) {
             // The folder is made on demand, so the flash never reports a
             // picture that was not written.
             mkdir(kScreenshotFolder, 0755);
-            const bool saved = SaveDrawScreen(0, 0, 700, 550, s.screenshotFileName, kSaveBmp, 80, 1, -1) == 0;
+            const bool saved =
+                SaveDrawScreen(0, 0, kScreenWidth, kScreenHeight, s.screenshotFileName, kSaveBmp, 80, 1, -1) == 0;
             ReportSave(SAVE_SCREENSHOT, saved, errno, s.screenshotFileName);
             s.screenshotKeyHeld = 1;
             // A picture that was not written neither flashes nor keeps its number.
@@ -64,5 +65,5 @@ void ScreenshotStep(Game& g) {
     ReportLateScreenshotFailures();
     s.screenshotFlash *= 0.9;
     SetBlendMode(BLEND_ADD, Trunc(s.screenshotFlash));
-    DrawRect(0, 0, 700, 550, MakeColor(255, 255, 255), 1);
+    DrawRect(0, 0, kScreenWidth, kScreenHeight, MakeColor(255, 255, 255), 1);
 }

@@ -22,7 +22,7 @@ constexpr const char* kDataFolderName = "data";
 // Install layout: PREFIX/bin/torvel reads PREFIX/share/torvel/data.
 constexpr const char* kInstalledDataFromExe = "../share/torvel/data";
 constexpr const char* kXdgDefaultFromHome = ".local/share";
-constexpr const char* kHomeFolderName = "torvel";
+constexpr const char* kXdgConfigDefaultFromHome = "/.config";
 
 bool IsFolder(const fs::path& path) {
     std::error_code ec;
@@ -66,6 +66,20 @@ std::string UserHome() {
     return entry && entry->pw_dir ? entry->pw_dir : "";
 }
 
+std::string ConfigFolder() {
+    // The XDG rule: a relative XDG_CONFIG_HOME is ignored.
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    std::string base;
+    if (xdg && xdg[0] == '/') {
+        base = xdg;
+    } else {
+        const std::string home = UserHome();
+        if (home.empty()) return "";
+        base = home + kXdgConfigDefaultFromHome;
+    }
+    return base + "/" + kGameFolderName;
+}
+
 HomeLayout ThisProcessLayout() {
     HomeLayout layout;
     std::error_code ec;
@@ -93,7 +107,7 @@ HomeFolders ResolveHomeFolder(const HomeLayout& layout) {
         if (IsGameData(data)) {
             out.kind = i == kInstalled ? HomeKind::Installed : HomeKind::Portable;
             out.data = data.string();
-            out.home = i == kInstalled ? (XdgDataHome(layout) / kHomeFolderName).string() : data.parent_path().string();
+            out.home = i == kInstalled ? (XdgDataHome(layout) / kGameFolderName).string() : data.parent_path().string();
             return out;
         }
         if (i == 0 || data != candidates[0]) out.lookedIn += (out.lookedIn.empty() ? "" : ", ") + data.string();

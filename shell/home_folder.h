@@ -10,6 +10,8 @@
 
 // The desktop entry, metainfo and icons are named after this id.
 constexpr const char* kAppId = TORVEL_APP_ID;
+// The game's own folder in the user's data and config homes.
+constexpr const char* kGameFolderName = "torvel";
 
 enum class HomeKind { Portable, Installed, NoData };
 
@@ -33,6 +35,9 @@ struct HomeFolders {
 HomeLayout ThisProcessLayout();
 // $HOME, or the password database's entry; "" when neither says.
 std::string UserHome();
+// Where the player's settings are kept: $XDG_CONFIG_HOME/torvel, else
+// ~/.config/torvel; "" when there is no home to say.
+std::string ConfigFolder();
 // Checks the folders only; creates nothing.
 HomeFolders ResolveHomeFolder(const HomeLayout& layout);
 // Creates an installed home folder and its screenshot folder when missing;

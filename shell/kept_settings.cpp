@@ -4,6 +4,7 @@
 #include <string>
 
 #include "shell/settings_file.h"
+#include "kit/core/settings_in_force.h"
 
 namespace {
 

@@ -8,7 +8,8 @@
 #include <memory>
 
 #include "kit/sound/audio_capture.h"
-#include "kit/backends/backend.h"
+#include "kit/backends/sdl/sdl_backend.h"
+#include "kit/core/kit_core.h"
 #include "kit/backends/key_script.h"
 #include "kit/backends/recording_backend.h"
 #include "kit/trace.h"
@@ -56,6 +57,7 @@ bool CloseTrace(FILE* out) {
 int RunWindow(Game& g, const CommandLine& cl) {
     if (!ClaimRecordFile(kRecordFileName)) return kExitCannotStart;
     UseKeptSettings(cl);
+    KitMakeBackendWith(KitMakeSdlBackend);
     StartUp(g);
     if (!Started()) {
         KitEnd();

@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <strings.h>
 
@@ -17,14 +16,9 @@
 
 namespace {
 
-constexpr const char* kFolderName = "torvel";
 constexpr const char* kFileName = "settings.ini";
-constexpr const char* kDefaultConfigFolder = "/.config";
 // A settings file is a few hundred bytes; anything past this is not one.
 constexpr size_t kMaxFileSize = 64 * 1024;
-constexpr int kVolumeStep = 10;
-constexpr int kMaxVolume = 100;
-constexpr int kMaxWindowScale = 4;
 constexpr mode_t kFolderMode = 0700;
 constexpr mode_t kFileMode = 0600;
 
@@ -84,9 +78,15 @@ bool ParseScale(const char* v, int& out) {
 }
 
 bool ParseLanguage(const char* v, Language& out) {
-    if (strcasecmp(v, "ja") == 0) return out = Language::Japanese, true;
-    if (strcasecmp(v, "en") == 0) return out = Language::English, true;
+    for (const LanguageName& l : kLanguageNames)
+        if (strcasecmp(v, l.name) == 0) return out = l.language, true;
     return false;
+}
+
+const char* NameOf(Language language) {
+    for (const LanguageName& l : kLanguageNames)
+        if (l.language == language) return l.name;
+    return kLanguageNames[0].name;
 }
 
 // A key's value, or its default when the value is bad.
@@ -161,17 +161,8 @@ std::string FolderOf(const std::string& path) {
 }  // namespace
 
 std::string SettingsFilePath() {
-    // The XDG rule: a relative XDG_CONFIG_HOME is ignored.
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    std::string base;
-    if (xdg && xdg[0] == '/') {
-        base = xdg;
-    } else {
-        const std::string home = UserHome();
-        if (home.empty()) return "";
-        base = home + kDefaultConfigFolder;
-    }
-    return base + "/" + kFolderName + "/" + kFileName;
+    const std::string folder = ConfigFolder();
+    return folder.empty() ? "" : folder + "/" + kFileName;
 }
 
 bool ParseSettings(const char* text, size_t size, PlayerSettings& out, std::string& note) {
@@ -206,7 +197,7 @@ std::string FormatSettings(const PlayerSettings& s) {
     t += std::string("fullscreen = ") + yesNo(s.fullscreen) + "\n";
     t += std::string("whole_number_scaling = ") + yesNo(s.wholeNumberScaling) + "\n";
     t += "\n[game]\n";
-    t += std::string("language = ") + (s.language == Language::English ? "en" : "ja") + "\n";
+    t += std::string("language = ") + NameOf(s.language) + "\n";
     return t;
 }
 

@@ -21,8 +21,8 @@
 
 #include "kit/desktop/player_settings.h"
 
-// $XDG_CONFIG_HOME/torvel/settings.ini, else ~/.config/torvel/settings.ini
-// (the home from $HOME or the password database); "" when there is none.
+// settings.ini in the game's config folder (home_folder.h); "" when there
+// is none.
 std::string SettingsFilePath();
 
 // Reads settings from INI text of size bytes (no terminator needed; a NUL

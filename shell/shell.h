@@ -3,6 +3,11 @@
 
 #include "game/game.h"
 
+// Hands the kit what it shows of the game without knowing it: the texts
+// with their English forms, the Latin faces that draw them, the music
+// folder. StartUp does it first; a test that uses the kit's texts or fonts
+// without starting the game calls it itself.
+void GiveKitTheGame();
 // Starts the kit, opens the window, loads every asset and font, gives every
 // field its start value, loads the records and starts the music.
 void StartUp(Game& g);

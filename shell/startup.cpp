@@ -2,13 +2,17 @@
 #include <cstring>
 
 #include "kit/kit.h"
+#include "kit/desktop/language.h"
+#include "kit/desktop/player_settings.h"
+#include "game/texts.h"
 #include "shell/assets.h"
 #include "records/record_keeping.h"
 #include "shell/shell.h"
+#include "kit/core/settings_in_force.h"
 
 namespace {
 
-constexpr const char* kCaption = "TORVEL バージョン情報：1.00";
+// The window icon's resource id, which the kit shows as data/icon.png.
 constexpr int kIconResource = 101;
 
 void SetStartValues(Game& g) {
@@ -50,30 +54,32 @@ void SetStartValues(Game& g) {
 
 }  // namespace
 
-void StartUp(Game& g) {
-    std::memset(&g, 0, sizeof g);
-    g.shell.screenWidth = 700;
-    g.shell.screenHeight = 550;
+void GiveKitTheGame() {
+    KitSetTexts(kPrintedTexts, kPrintedTextCount, kCaptionText);
+    for (size_t i = 0; i < kEnglishFaceCount; ++i) {
+        const EnglishFace& f = kEnglishFaces[i];
+        KitSetLatinFace(f.face, f.latin, f.lineScale);
+    }
+    KitSetMusicFolder(kMusicFolder);
+}
 
-    SetScreenMode(700, 550, 32, 60);
+void StartUp(Game& g) {
+    GiveKitTheGame();
+    std::memset(&g, 0, sizeof g);
+    g.shell.screenWidth = kScreenWidth;
+    g.shell.screenHeight = kScreenHeight;
+
+    SetScreenMode(kScreenWidth, kScreenHeight, 32, kRefreshHz);
     SetKitLogEnabled(0);
-    SetWindowCaption(kCaption);
+    SetWindowCaption(kCaptionText[0]);
     SetWindowIconResource(kIconResource);
     ChangeWindowMode(1);
     KitInit();  // a failed start shows at the first PresentFrame
     SelectBackBuffer(kBackBuffer);
 
-    g.flight.craftX = 320;
-    g.flight.craftY = 200;
-    g.flight.emitterX = 320;
-    g.flight.emitterY = g.shell.screenHeight;
-    g.flight.fireCooldown = 30;
-    std::memset(g.balls, 0, sizeof g.balls);
-    g.flight.frameCount = 0;
-
     for (const ImageEntry& e : kImageTable) g.assets.*e.handle = LoadImage(e.path, 0);
 
-    g.shell.frameDeadline = NowMicroseconds(0) + 16666;
+    g.shell.frameDeadline = NowMicroseconds(0) + kFrameMicros;
 
     LoadRecords(g.records);
 

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "kit/sound/mixer.h"
+#include "kit/files/wav.h"
 
 namespace {
 

@@ -7,15 +7,14 @@
 #include <string>
 
 #include "kit/kit.h"
+#include "kit/sound/mixer.h"
 
-class Mixer;
 struct PlayerSettings;
 
 struct KitConfig {
-    int width = 700;
-    int height = 550;
-    int refreshHz = 60;
-    bool windowed = true;
+    int width = kScreenWidth;
+    int height = kScreenHeight;
+    int refreshHz = kRefreshHz;
     std::string caption;
     int iconResource = 0;
 };
@@ -61,7 +60,7 @@ public:
     // Sound: the backend pulls mixed samples from the mixer on its own
     // thread; changes to the mixer are made under this lock.
     virtual void attachMixer(Mixer* mixer) { (void)mixer; }
-    virtual int audioRate() { return 48000; }
+    virtual int audioRate() { return Mixer::kDefaultRate; }
     virtual void lockAudio() {}
     virtual void unlockAudio() {}
     // The window icon, ARGB8888 rows.
@@ -91,9 +90,5 @@ public:
     virtual const char* presentPath() { return "none"; }
 };
 
-// Chooses the backend used by KitInit. Without a call, KitInit opens the
-// SDL window backend. The kit does not take ownership.
-void KitUseBackend(KitBackend* backend);
-KitBackend* KitMakeSdlBackend();
-// The reason the last KitInit failed, or an empty text.
-const char* KitStartError();
+// The kit is given its backend in kit/core/kit_core.h; the window's is made
+// in kit/backends/sdl/sdl_backend.h.

@@ -56,7 +56,6 @@ public:
     void applyWindowSettings(const PlayerSettings& settings) override;
 
 private:
-    static constexpr int64_t kFrameMicros = 16666;
     // Room for a long session before the lists would grow inside a frame.
     static constexpr size_t kReservedEntries = 1 << 16;
 

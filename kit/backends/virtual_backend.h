@@ -13,8 +13,6 @@ class AudioCapture;
 
 class VirtualBackend : public KitBackend {
 public:
-    static constexpr int64_t kFrameMicros = 16666;
-
     struct Options {
         uint64_t seed = 1;
         DateTime start{2026, 1, 1, 0, 0, 0};

@@ -10,6 +10,9 @@
 #include "kit/core/overlay.h"
 #include "kit/draw/raster.h"
 
+// KitInit sets up the session's fields and KitEnd clears them. Kept from
+// one session to the next: config and startError (given before KitInit
+// and read after it), and the framebuffers' memory.
 struct KitState {
     KitConfig config;
     KitBackend* backend = nullptr;
@@ -54,33 +57,6 @@ struct KitState {
     // Time spent held (inactive window, pause menu): the game's clock
     // leaves it out, so the game sees no time pass.
     int64_t heldMicros = 0;
-    int pauseFont = -1;
-    int pauseSmallFont = -1;
 };
 
 KitState& Kit();
-
-// Moves the frame out of memory lent by the backend into the framebuffer,
-// before anything else is shown over it or instead of it.
-void KitKeepPicture();
-// The picture to show: the framebuffer, or a copy with the window-only
-// layers over it.
-const Framebuffer& KitComposeShown();
-// Holds the game while the window is inactive or the pause key was pressed
-// (held_frame.cpp); non-zero when the player quit or closed the window.
-int KitHoldIfNeeded();
-
-// Trace helpers shared by the kit's source files.
-const char* ImagePathForTrace(int image);
-const char* SoundPathForTrace(int sound);
-// Writes text as a quoted trace field, escaping " and \ with a backslash.
-void QuoteForTrace(const char* text, char* out, int outSize);
-
-// Puts the player's volume, mute and music setting into the mixer (after
-// KitInit and after each sound is loaded, so the music obeys from its start).
-void KitApplySoundSettings();
-// For the window's own controls (pause menu, fullscreen keys): applies the
-// changed settings and tells the shell, which keeps them.
-struct PlayerSettings;
-void KitSettingsChangedInWindow(const PlayerSettings& settings);
-double MasterGainFor(const PlayerSettings& settings);

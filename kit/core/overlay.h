@@ -13,5 +13,16 @@ constexpr int kMaxOverlays = 8;
 // before it. Returns its id, or -1 when every place is taken.
 int KitAddOverlay(OverlayDraw draw, void* context);
 void KitRemoveOverlay(int id);
-// The picture of the last present: the game's frame with the layers over it.
+// The picture of the last present: the game's frame with the layers over it
+// (for tests).
 const Framebuffer& KitShownPicture();
+
+// For the kit's own files.
+// The picture to show: the framebuffer, or a copy with the window-only
+// layers over it.
+const Framebuffer& KitComposeShown();
+// Whether some layer is set.
+bool KitAnyLayerShown();
+// Takes every layer away (at KitEnd): a layer's owner is gone with the
+// session.
+void OverlaysReset();

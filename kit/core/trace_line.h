@@ -3,13 +3,14 @@
 // Gives exactly the bytes KitTrace's printf formats give.
 #pragma once
 
-#include <cstring>
-
 #include "kit/trace.h"
 
-// The line's start, "FRAME NAME", and its sending (kit_core.cpp).
+// The kit's own side of the trace (trace.cpp): the line's start,
+// "FRAME NAME", and its sending.
 const char* KitTraceName(TraceKind kind);
 void KitSendTrace(const char* line);
+// Writes text as a quoted trace field, escaping " and \ with a backslash.
+void QuoteForTrace(const char* text, char* out, int outSize);
 
 class TraceLine {
 public:

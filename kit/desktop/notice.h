@@ -3,6 +3,8 @@
 // its screenshots or its traces.
 #pragma once
 
+struct Framebuffer;
+
 enum NoticeSlot { NOTICE_RECORDS, NOTICE_SCREENSHOT, NOTICE_SLOT_COUNT };
 
 constexpr int kNoticeForever = -1;
@@ -13,3 +15,12 @@ void KitShowNotice(int slot, const char* text, int frames);
 void KitClearNotice(int slot);
 // The text a slot shows now ("" when none): for tests.
 const char* KitNoticeText(int slot);
+
+// For the kit's core, which draws the notices under the other window-only
+// layers (kit/core/overlay.h) while any is shown.
+bool NoticesShown();
+// Draws the shown notices in font (none: the bands alone); each drawing
+// counts one frame off a notice's time.
+void DrawNotices(Framebuffer& picture, int font);
+// Clears every slot (at KitEnd).
+void NoticesReset();

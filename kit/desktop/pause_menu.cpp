@@ -4,14 +4,12 @@
 
 #include "kit/draw/font.h"
 #include "kit/kit.h"
-#include "kit/core/kit_state.h"
+#include "kit/desktop/language.h"
 
 namespace {
 
 constexpr int kItemCount = int(PauseItem::Count);
-constexpr int kVolumeStep = 10;
-constexpr int kVolumeMax = 100;
-constexpr int kScaleCount = 5;  // fit, 1x .. 4x
+constexpr int kScaleCount = kMaxWindowScale + 1;  // fit, 1x .. 4x
 
 struct Texts {
     const char* items[kItemCount];
@@ -54,7 +52,7 @@ bool Step(PlayerSettings& s, PauseItem item, int direction) {
     switch (item) {
         case PauseItem::Volume: {
             int v = s.volumePercent + direction * kVolumeStep;
-            v = v < 0 ? 0 : v > kVolumeMax ? kVolumeMax : v;
+            v = v < 0 ? 0 : v > kMaxVolume ? kMaxVolume : v;
             if (v == s.volumePercent) return false;
             s.volumePercent = v;
             return true;
@@ -87,9 +85,15 @@ constexpr int kDimAlpha = 150;
 constexpr int kPanelAlpha = 230;
 constexpr const char* kMenuFace = "Meiryo UI";
 
+// The menu's fonts, made the first time it is drawn; forgotten with the
+// font module's fonts at KitEnd.
+struct MenuFonts {
+    int large = -1;
+    int small = -1;
+} g_menuFonts;
+
 int MenuFont(int size) {
-    KitState& k = Kit();
-    int& font = size == kFontSize ? k.pauseFont : k.pauseSmallFont;
+    int& font = size == kFontSize ? g_menuFonts.large : g_menuFonts.small;
     if (font < 0) font = FontCreate(kMenuFace, size, 1, FONT_EDGE);
     return font;
 }
@@ -183,3 +187,5 @@ void DrawInactiveNotice(Framebuffer& picture, void*) {
     FontDrawText(picture, plain, MenuFont(kFontSize * 3 / 4), kPanelPadding * 2, y + kLineHeight, kHintColour,
                  t.heldHint);
 }
+
+void PauseMenuForgetFonts() { g_menuFonts = MenuFonts{}; }

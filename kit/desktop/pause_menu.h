@@ -29,3 +29,5 @@ void PauseItemValue(const PauseMenu& menu, PauseItem item, char* out, int size);
 // because it is inactive. context: the PauseMenu.
 void DrawPauseMenu(Framebuffer& picture, void* context);
 void DrawInactiveNotice(Framebuffer& picture, void* context);
+// At KitEnd, when the font module forgets its fonts.
+void PauseMenuForgetFonts();

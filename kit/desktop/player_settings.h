@@ -3,27 +3,30 @@
 // picture, its record file and its traces stay the same whatever is set.
 #pragma once
 
-enum class Language { Japanese = 0, English = 1 };
+#include "kit/desktop/language.h"
+
+// What each setting can be, for the pause menu, the settings file and the
+// mixer alike.
+constexpr int kMaxVolume = 100;  // percent, the full master volume
+constexpr int kVolumeStep = 10;
+constexpr int kMaxWindowScale = 4;  // 0 fits the window; 1..4 are whole scales
+
+// The languages by their names in the settings file and on the command line.
+struct LanguageName {
+    const char* name;
+    Language language;
+};
+constexpr LanguageName kLanguageNames[] = {{"ja", Language::Japanese}, {"en", Language::English}};
 
 struct PlayerSettings {
-    int volumePercent = 100;  // 0..100 in steps of 10, the master volume
+    int volumePercent = kMaxVolume;  // 0..kMaxVolume in steps of kVolumeStep, the master volume
     bool muted = false;
     bool music = true;
-    int windowScale = 0;  // 0: fit the window as it is; 1..4: 700 x 550 times that
+    int windowScale = 0;  // 0: fit the window as it is; 1..kMaxWindowScale: 700 x 550 times that
     bool fullscreen = false;
     bool wholeNumberScaling = false;  // only whole-number scales, bars around
     Language language = Language::Japanese;
 };
 
-// Puts settings into force: volume, mute and music in the mixer, the window
-// size, fullscreen and scaling in the window, the language of the texts.
-void KitApplySettings(const PlayerSettings& settings);
-const PlayerSettings& KitCurrentSettings();
-// Called after the player changed a setting in the window (pause menu, F11,
-// Alt+Enter), so the shell can keep it.
-using SettingsChanged = void (*)(const PlayerSettings& settings, void* context);
-void KitOnSettingsChanged(SettingsChanged callback, void* context);
-
-// The language the kit prints the game's texts in.
-void KitSetLanguage(Language language);
-Language KitLanguage();
+// The mixer's master gain for the settings (0 silent .. 1 full).
+double MasterGainFor(const PlayerSettings& settings);

@@ -29,16 +29,12 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "kit/kit.h"
 
 namespace {
-
-// The characters beyond ASCII in the game's texts.
-constexpr const char kGameCharacters[] =
-    "←↑→↓　あさたでとまめるれアイウキグジスタダドピフプホマメモラリルレ・ー"
-    "不中全判制動合回変幅度戦戻数断新更最略目終行解計記距速避録限除離飛高：";
 
 constexpr int kDefaultSize = 16;
 constexpr int kMaxSize = 128;  // bounds the atlas; the game's largest is 50
@@ -137,6 +133,11 @@ struct Font {
 
 std::vector<std::unique_ptr<Font>> g_fonts;
 std::vector<std::unique_ptr<Rendering>> g_renderings;
+
+// The characters beyond ASCII of the game's texts, rasterised into every
+// atlas up front; and the same as UTF-8.
+std::vector<char32_t> g_preloaded;
+std::string g_preloadedText;
 
 bool SameName(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
 
@@ -438,12 +439,19 @@ char32_t NextCodepoint(const unsigned char*& p) {
     return cp;
 }
 
+// One character beyond ASCII as UTF-8.
+void AppendUtf8(std::string& out, char32_t c) {
+    const int more = c < 0x800 ? 1 : c < 0x10000 ? 2 : 3;
+    out += char((0xFF << (7 - more) & 0xFF) | c >> 6 * more);
+    for (int shift = 6 * (more - 1); shift >= 0; shift -= 6) out += char(0x80 | (c >> shift & 0x3F));
+}
+
 void AllocateAtlas(Rendering& f) {
     const int boldPixels = int((f.boldStrength + 63) >> 6);
     const int emPixels = int((f.em + 63) >> 6);
     const int cellW = emPixels + boldPixels + 2 * kPad + 2;
     const int cellH = std::max(f.size, emPixels) + boldPixels + 2 * kPad + 4;
-    const int glyphs = 95 + int(sizeof kGameCharacters) / 3 + kSpareGlyphs;
+    const int glyphs = 95 + int(g_preloaded.size()) + kSpareGlyphs;
     f.channels = f.edge ? 2 : 1;
     // Left uninitialised: each box is cleared when its glyph is stored, so
     // the spare room takes no memory until a glyph lands in it.
@@ -459,8 +467,7 @@ Rendering* MakeRendering(int own, int size, bool bold, bool edge) {
     if (!SizeChain(*r)) return nullptr;
     AllocateAtlas(*r);
     for (char32_t c = 0x20; c < 0x7F; ++c) FindGlyph(*r, c);
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(kGameCharacters); *p;)
-        FindGlyph(*r, NextCodepoint(p));
+    for (char32_t c : g_preloaded) FindGlyph(*r, c);
     g_renderings.push_back(std::move(r));
     return g_renderings.back().get();
 }
@@ -595,6 +602,20 @@ void FontWarmAllInBackground() {
     g_warmer.thread = std::thread(WarmEvery);
 }
 
+void FontPreloadCharacters(const char* utf8) {
+    FinishWarming();
+    std::vector<char32_t> chars;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(utf8 ? utf8 : ""); *p;) {
+        const char32_t c = NextCodepoint(p);
+        if (c >= 0x80) chars.push_back(c);
+    }
+    std::sort(chars.begin(), chars.end());
+    chars.erase(std::unique(chars.begin(), chars.end()), chars.end());
+    g_preloaded = std::move(chars);
+    g_preloadedText.clear();
+    for (char32_t c : g_preloaded) AppendUtf8(g_preloadedText, c);
+}
+
 void FontShutdown() {
     FinishWarming();
     for (auto& r : g_renderings)
@@ -621,7 +642,7 @@ int FontGlyphSource(int font, uint32_t codepoint) {
     return GlyphSourceOf(*f->rendering, codepoint, index);
 }
 
-const char* FontPreloadedCharacters() { return kGameCharacters; }
+const char* FontPreloadedCharacters() { return g_preloadedText.c_str(); }
 
 int FontLineHeight(int font) {
     FinishWarming();

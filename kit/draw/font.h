@@ -28,6 +28,10 @@ void FontWarmAll();
 // The same on a helper thread, so the frames that draw no text go on
 // meanwhile; the first font operation after it waits until it is done.
 void FontWarmAllInBackground();
+// Every atlas made from now on holds the characters beyond ASCII of utf8
+// (any text; each character once, in code point order) from the start,
+// so drawing them never rasterises inside a frame.
+void FontPreloadCharacters(const char* utf8);
 // Frees every font (at kit end). Opened faces stay cached for the process,
 // so a restarted kit finds them at once.
 void FontShutdown();
@@ -38,11 +42,8 @@ const char* FontFacePath(int font);
 // Which face draws the character: 0 the font's own, 1 and up a fallback
 // face, -1 none (the missing-glyph box is drawn).
 int FontGlyphSource(int font, uint32_t codepoint);
-// The characters beyond ASCII that every atlas holds from the start: those
-// of the game's texts.
+// The characters beyond ASCII that every atlas holds from the start, in
+// code point order: those of the game's texts, given at start-up.
 const char* FontPreloadedCharacters();
 // Pixels from one line's top to the next.
 int FontLineHeight(int font);
-
-// Kit start: creates the default font of PrintText (kit_draw.cpp).
-void KitDrawInit();

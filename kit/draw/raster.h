@@ -1,5 +1,25 @@
 // The kit's own CPU rasteriser: a 32-bit framebuffer and the drawing the
 // game needs, bit-identical from run to run so screenshots can be compared.
+// Everything clips against the 700 x 550 framebuffer before it loops, so no
+// coordinate (however far off screen) costs time, and every inner loop
+// works in integers so the pixels are the same on every run. Where a row
+// runs four pixels at a time in SSE2, its scalar tail computes exactly the
+// same; where the processor has AVX2, image rows, turned images and text
+// rows take eight pixels a step to the same bytes.
+//
+// This header holds the shared types and the operations on the whole
+// framebuffer (raster.cpp), and includes the header of each kind of
+// drawing, so callers include this one alone:
+//   image_blit.h     images upright at their own size
+//   turned_image.h   images turned, scaled or mirrored
+//   segments.h       lines, one pixel or thick
+//   rects.h          rectangles, filled or outlined
+//   coverage_row.h   text: a row of glyph coverage
+//   image_prepare.h  an image's alpha runs and premultiplied copy, made once
+// Their sources share blend.h (the pixel arithmetic, its SSE2 and AVX2
+// forms and the one AVX2 check), paint.h (one colour) and image_paint.h
+// (images). Reading PNG and writing BMP files: kit/files/png_file.h and
+// kit/files/bmp_file.h.
 #pragma once
 
 #include <cstdint>
@@ -55,44 +75,12 @@ void RasterClear(Framebuffer& fb);
 // tests turn it off to check the SSE2 paths give the same bytes. True when
 // AVX2 is now in use.
 bool RasterAllowAvx2(bool allowed);
-// Top-left at (x, y). transparent: honour the image's alpha.
-void RasterImage(Framebuffer& fb, const Image& img, BlendState blend, int x, int y, bool transparent);
-// Image point (cx, cy) lands on (x, y); scaled by sx, sy about it, then
-// turned clockwise by angle radians; flip mirrors the image horizontally
-// about the pivot. Sampled bilinearly; unturned, unscaled images are copied
-// pixel for pixel at the nearest whole position.
-void RasterImageTransformed(Framebuffer& fb, const Image& img, BlendState blend, double x, double y, double cx,
-                            double cy, double sx, double sy, double angle, bool transparent, bool flip);
-// colour is 0x00RRGGBB. Thickness 1 is a one-pixel line without its end
-// point; thicker segments are the rectangle thickness wide around the line
-// from end to end, covering the pixels whose centres lie inside.
-void RasterSegment(Framebuffer& fb, BlendState blend, int x1, int y1, int x2, int y2, uint32_t colour,
-                   int thickness);
-// Rows [top, bottom) that cover every row the segment can draw on (a row
-// to spare each side of a thick one, for rounding).
-inline void SegmentRows(int y1, int y2, int thickness, int64_t& top, int64_t& bottom) {
-    // A thick segment's corners lie within half its thickness of the end
-    // points' rows (pixel centres); its rows are those whose centres its
-    // quad reaches.
-    const int64_t t = thickness;
-    const int64_t above = t <= 1 ? 0 : t / 2 + 1, below = t <= 1 ? 1 : (t + 1) / 2 + 1;
-    top = int64_t(y1 < y2 ? y1 : y2) - above;
-    bottom = int64_t(y1 < y2 ? y2 : y1) + below;
-}
 
-// Corners (x1, y1) inclusive to (x2, y2) exclusive, in either order. The
-// outline is the one-pixel border inside that area.
-void RasterRect(Framebuffer& fb, BlendState blend, int x1, int y1, int x2, int y2, uint32_t colour, bool fill);
-
-// A run of 8-bit coverage values (text) blended in colour onto one
-// framebuffer row; coverage scales the blend's alpha.
-void RasterCoverageRow(uint32_t* dst, const uint8_t* coverage, int stride, int count, uint32_t colour,
-                       BlendState blend);
-
-// Fills the image's alpha runs and, for images small enough to be worth
-// it, its premultiplied pixels (LoadPngImage does it). Screen-sized
-// pictures are only ever blitted, so they keep no premultiplied copy.
-void PrepareImage(Image& img);
-bool LoadPngImage(const char* path, Image& out);
-// The region (x1, y1)-(x2, y2) of the framebuffer as a 24-bit BMP.
-bool SaveBmp(const Framebuffer& fb, int x1, int y1, int x2, int y2, const char* path);
+// The drawing, one header per kind (each includes this one for the types
+// above, which stand before these lines for that reason).
+#include "kit/draw/coverage_row.h"
+#include "kit/draw/image_blit.h"
+#include "kit/draw/image_prepare.h"
+#include "kit/draw/rects.h"
+#include "kit/draw/segments.h"
+#include "kit/draw/turned_image.h"

@@ -10,6 +10,8 @@ namespace {
 constexpr const char kDataPrefix[] = "data/";
 constexpr size_t kDataPrefixLength = sizeof kDataPrefix - 1;
 
+// Where the game is installed: set once by the shell before the first
+// KitInit, and kept for the process, as every session reads the same files.
 std::string g_dataFolder;
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "kit/files/atomic_file.h"
+#include "kit/files/bmp_file.h"
 
 namespace {
 
@@ -198,6 +199,7 @@ void ScreenshotWriterStop() {
     }
     w.thread.join();  // the thread finishes a pending picture first
     w.running = false;
+    w.failed = false;  // a failure nobody took ends with the session
 }
 
 void WaitForScreenshots() {

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "kit/sound/mixer.h"
+#include "kit/files/wav.h"
 
 namespace {
 

@@ -14,13 +14,14 @@
 #include <cstdio>
 #include <string>
 
-class Mixer;
+#include "kit/kit.h"
+#include "kit/sound/mixer.h"
 
 class AudioCapture {
 public:
-    static constexpr int kRate = 48000;
+    static constexpr int kRate = Mixer::kDefaultRate;
     static constexpr int kChannels = 2;
-    static constexpr int kFramesPerVideoFrame = 800;  // 48000 / 60
+    static constexpr int kFramesPerVideoFrame = kRate / kRefreshHz;  // 800
 
     AudioCapture() = default;
     ~AudioCapture();
@@ -34,8 +35,6 @@ public:
     void addVideoFrame(Mixer& mixer);
     // Writes the sizes into the header and closes; false if any write failed.
     bool close();
-
-    uint64_t framesWritten() const { return frames_; }
 
 private:
     FILE* file_ = nullptr;

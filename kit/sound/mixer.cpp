@@ -106,7 +106,7 @@ int16_t Limit(float x, bool& over3dB) {
 }  // namespace
 
 struct Mixer::Impl {
-    int outputRate = 48000;
+    int outputRate = kDefaultRate;
     std::vector<Sound> sounds;
     float acc[2 * kChunkFrames];
     float master = 1;
@@ -125,7 +125,7 @@ struct Mixer::Impl {
     }
 };
 
-Mixer::Mixer(int outputRate) : impl_(new Impl) { impl_->outputRate = outputRate > 0 ? outputRate : 48000; }
+Mixer::Mixer(int outputRate) : impl_(new Impl) { impl_->outputRate = outputRate > 0 ? outputRate : kDefaultRate; }
 
 Mixer::~Mixer() { delete impl_; }
 

@@ -13,17 +13,11 @@ struct SoundData {
     int rate = 44100;
 };
 
-// 8- and 16-bit PCM WAV, mono or stereo. False, with out untouched, for a
-// missing, truncated or malformed file.
-bool LoadWav(const char* path, SoundData& out);
-// The same for a WAV image already in memory.
-bool ParseWav(const uint8_t* bytes, size_t size, SoundData& out);
-// LoadWav for the game's own sounds: refused, with a one-line note, from
-// its header alone when it lasts more than a game sound may (60 s).
-bool LoadGameSound(const char* path, SoundData& out);
-
 class Mixer {
 public:
+    // The output rate asked of a sound device, and the one of a backend
+    // without a device (the headless capture's).
+    static constexpr int kDefaultRate = 48000;
     // Rates a sound may be set to; a wider one would stall the voice or
     // read far past its data in one step.
     static constexpr int kMinRate = 100;
@@ -64,6 +58,7 @@ public:
     // The player's master volume (0 silent .. 1 full), applied after every
     // sound's own volume and before the limiter; changes glide like volumes.
     void setMasterGain(double gain);
+    // The gain set last (for tests).
     double masterGain() const;
     // Silences one sound for the player (music off) without touching the
     // volume the game set for it.

@@ -8,6 +8,7 @@
 
 #include "kit/backends/key_script.h"
 #include "kit/backends/recording_backend.h"
+#include "kit/core/kit_core.h"
 #include "kit/trace.h"
 #include "kit/backends/virtual_backend.h"
 #include "game/frames.h"
@@ -208,7 +209,7 @@ TEST(HeadlessRecording, ARecordedPlayReplaysHeadlessIntoTheSameGame) {
     // by the window's clock: 23:59:50 plus the frames' seconds.
     const std::vector<long> writes = FramesOf(ParseTrace(liveTrace), "RecordFileWrite", "");
     ASSERT_EQ(writes.size(), 2u);
-    const long seconds = writes.back() * VirtualBackend::kFrameMicros / 1000000;
+    const long seconds = writes.back() * kFrameMicros / 1000000;
     ASSERT_GE(seconds, 10);
     ASSERT_LT(seconds, 70);
     int32_t date[6];

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kit/sound/mixer.h"
+#include "kit/files/wav.h"
 #include "shell/assets.h"
 #include "tests/support/game_fixture.h"
 #include "tests/support/mix_fixture.h"

@@ -8,11 +8,14 @@
 
 #include "kit/kit.h"
 #include "kit/desktop/player_settings.h"
+#include "kit/desktop/language.h"
 #include "kit/backends/recording_backend.h"
+#include "kit/core/kit_core.h"
 #include "kit/backends/virtual_backend.h"
 #include "game/frames.h"
 #include "shell/shell.h"
 #include "tests/support/game_fixture.h"
+#include "kit/core/settings_in_force.h"
 
 namespace {
 

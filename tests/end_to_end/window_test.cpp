@@ -23,7 +23,7 @@
 
 #include <SDL.h>
 
-#include "kit/backends/backend.h"
+#include "kit/backends/sdl/sdl_backend.h"
 #include "kit/backends/window/letterbox.h"
 #include "game/game.h"
 #include "tests/support/game_fixture.h"

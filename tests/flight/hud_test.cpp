@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "flight/steps.h"
+#include "kit/core/kit_core.h"
 #include "tests/support/flight_start_fixture.h"
 #include "tests/support/game_fixture.h"
 

@@ -1,5 +1,6 @@
 // Fuzzes the picture loader: any bytes as a PNG file.
 #include "kit/draw/raster.h"
+#include "kit/files/png_file.h"
 #include "tests/fuzz/fuzz_folder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "kit/backends/virtual_backend.h"
+#include "kit/core/kit_core.h"
 #include "game/frames.h"
 #include "shell/shell.h"
 #include "tests/fuzz/fuzz_folder.h"

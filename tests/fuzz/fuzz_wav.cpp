@@ -1,6 +1,6 @@
 // Fuzzes the sound loader: any bytes as a WAV file, through the file
 // loader (its header check first) and the parser alone.
-#include "kit/sound/mixer.h"
+#include "kit/files/wav.h"
 #include "tests/fuzz/fuzz_folder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -184,7 +184,9 @@ TEST_F(RecordsTest, LoadingShortLongAndMissingFiles) {
     for (const Case& c : cases) {
         std::memset(r.get(), 0, sizeof *r);
         if (c.exists) WriteFile(c.name, c.bytes);
-        EXPECT_EQ(RecordFileRead(*r, c.name), c.exists) << c.name;
+        char why[256] = "";
+        EXPECT_EQ(RecordFileLoad(*r, c.name, why, sizeof why), c.exists ? RECORD_READ_LOADED : RECORD_READ_MISSING)
+            << c.name << ": " << why;
         EXPECT_EQ(r->bestDistance[0], c.best0) << c.name;
         EXPECT_EQ(r->screenshotCount, c.shots) << c.name;
         if (c.exists) {

@@ -1,13 +1,11 @@
 // Never losing a record: hostile record files at start-up, two games on one
-// folder, kills at random moments, a full file system, and pictures and
-// sounds whose headers ask for too much memory.
+// folder, kills at random moments, a full file system.
 #include <fcntl.h>
 #include <grp.h>
 #include <signal.h>
 #include <stb/stb_image.h>
 #include <sys/file.h>
 #include <sys/mount.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,10 +18,9 @@
 #include <random>
 #include <thread>
 
-#include "kit/sound/mixer.h"
 #include "kit/desktop/notice.h"
-#include "kit/draw/raster.h"
 #include "kit/files/screenshot_file.h"
+#include "tests/support/child_process.h"
 #include "tests/support/game_fixture.h"
 #include "tests/support/headless_process.h"
 
@@ -37,14 +34,6 @@ constexpr size_t kBmpBytes = 54 + 700 * 3 * 550;
 // The games run as this user when the tests run as root, so that file
 // permissions mean what they mean for a player.
 constexpr uid_t kPlayerId = 65534;
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-constexpr bool kAddressSanitizer = __has_feature(address_sanitizer);
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
 
 bool AsRoot() { return geteuid() == 0; }
 
@@ -94,13 +83,6 @@ pid_t StartGame(const std::vector<std::string>& args, const std::string& errFile
     return pid;
 }
 
-// Exit code, or -1 when the game did not exit by itself.
-int WaitFor(pid_t pid) {
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
-}
-
 // Hands the folder and everything in it to the player.
 void GiveToPlayer(const std::string& folder) {
     if (!AsRoot()) return;
@@ -108,8 +90,6 @@ void GiveToPlayer(const std::string& folder) {
     for (const auto& e : fs::recursive_directory_iterator(folder))
         if (e.path().filename() != "data") lchown(e.path().c_str(), kPlayerId, kPlayerId);
 }
-
-int Lines(const std::string& text) { return int(std::count(text.begin(), text.end(), '\n')); }
 
 constexpr const char* kScreenshotKeys = "2 2 LCONTROL\n";
 
@@ -428,101 +408,6 @@ TEST(RecordSafety, AScreenshotWritesBmpAndPngWithTheSamePixels) {
     EXPECT_EQ(differing, 0);
     EXPECT_GT(lit, 1000) << "the picture shows the screen";
     EXPECT_EQ(std::distance(fs::directory_iterator("スクリーンショット"), fs::directory_iterator{}), 2);
-}
-
-// Headers that ask for a huge picture or a long sound are refused with a
-// note before any memory is taken: in a child limited to little memory the
-// note appears (had the loader tried, the allocation would fail silently).
-struct OversizedCase {
-    const char* name;
-    std::function<void(const char*)> make;
-    std::function<bool(const char*)> load;
-    const char* note;
-};
-
-void PutBe32(std::string& b, uint32_t v) {
-    for (int i = 3; i >= 0; --i) b += char((v >> (8 * i)) & 0xFF);
-}
-void PutLe(std::string& b, uint32_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i) b += char((v >> (8 * i)) & 0xFF);
-}
-
-TEST(RecordSafety, OversizedPicturesAndSoundsAreRefusedFromTheirHeaders) {
-    TempWorkFolder folder;
-    const OversizedCase cases[] = {
-        {"picture",
-         [](const char* path) {
-             std::string png("\x89PNG\r\n\x1a\n", 8);
-             PutBe32(png, 13);
-             png += "IHDR";
-             PutBe32(png, 8000);
-             PutBe32(png, 8000);
-             png += std::string("\x08\x06\x00\x00\x00", 5);
-             PutBe32(png, 0);  // checksums are not what is tested
-             // A little data and the end: enough for a decoder to go on
-             // and take the memory the header asks for.
-             const std::string data("\x78\x9c\x03\x00\x00\x00\x00\x01", 8);
-             PutBe32(png, uint32_t(data.size()));
-             png += "IDAT" + data;
-             PutBe32(png, 0);
-             PutBe32(png, 0);
-             png += "IEND";
-             PutBe32(png, 0);
-             Write(path, png);
-         },
-         [](const char* path) {
-             Image img;
-             return LoadPngImage(path, img);
-         },
-         "is 8000 x 8000 pixels"},
-        {"sound",
-         [](const char* path) {
-             // Ten minutes of 48 kHz stereo, as a sparse file.
-             const uint32_t data = 48000u * 4 * 600;
-             std::string wav = "RIFF";
-             PutLe(wav, 36 + data, 4);
-             wav += "WAVEfmt ";
-             PutLe(wav, 16, 4);
-             PutLe(wav, 1, 2);
-             PutLe(wav, 2, 2);
-             PutLe(wav, 48000, 4);
-             PutLe(wav, 48000 * 4, 4);
-             PutLe(wav, 4, 2);
-             PutLe(wav, 16, 2);
-             wav += "data";
-             PutLe(wav, data, 4);
-             Write(path, wav);
-             truncate(path, off_t(wav.size()) + data);
-         },
-         [](const char* path) {
-             SoundData sound;
-             return LoadGameSound(path, sound);
-         },
-         "lasts 600 seconds"},
-    };
-    for (const OversizedCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        c.make("huge");
-        int pipeFds[2];
-        ASSERT_EQ(pipe(pipeFds), 0);
-        const pid_t pid = fork();
-        if (pid == 0) {
-            dup2(pipeFds[1], 2);
-            if (!kAddressSanitizer) {  // it reserves far more address space than the limit
-                const rlimit limit{size_t(256) << 20, size_t(256) << 20};
-                setrlimit(RLIMIT_AS, &limit);
-            }
-            _exit(c.load("huge") ? 1 : 0);
-        }
-        close(pipeFds[1]);
-        std::string err;
-        char buffer[512];
-        for (ssize_t got; (got = read(pipeFds[0], buffer, sizeof buffer)) > 0;) err.append(buffer, size_t(got));
-        close(pipeFds[0]);
-        EXPECT_EQ(WaitFor(pid), 0) << "refused";
-        EXPECT_NE(err.find(c.note), std::string::npos) << err;
-        EXPECT_EQ(Lines(err), 1) << err;
-    }
 }
 
 }  // namespace

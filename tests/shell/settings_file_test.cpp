@@ -14,11 +14,13 @@
 #include <string>
 
 #include "kit/core/kit_state.h"
+#include "kit/desktop/language.h"
 #include "shell/command_line.h"
 #include "shell/kept_settings.h"
 #include "shell/settings_file.h"
 #include "tests/support/game_fixture.h"
 #include "tests/support/headless_process.h"
+#include "kit/core/settings_in_force.h"
 
 namespace {
 

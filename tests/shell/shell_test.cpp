@@ -1,15 +1,21 @@
 // The shell: start-up order, the frame loop, screenshots and their flash,
 // closing, and a whole session without a single allocation per frame.
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <vector>
 
-#include "kit/desktop/notice.h"
+#include "kit/core/kit_state.h"
 #include "kit/core/overlay.h"
+#include "kit/desktop/notice.h"
+#include "kit/desktop/player_settings.h"
+#include "kit/sound/mixer.h"
 #include "shell/assets.h"
 #include "tests/support/alloc_counter.h"
 #include "tests/support/game_fixture.h"
+#include "kit/core/settings_in_force.h"
 
 namespace {
 
@@ -55,6 +61,32 @@ TEST(Shell, StartUpLoadsEverythingInTableOrder) {
     EXPECT_EQ(g.flight.fireCooldown, 30);
     EXPECT_EQ(g.flight.playCounted, 1);
     EXPECT_EQ(g.select.MDs[3], 1);
+}
+
+// The kit knows the music by the folder the start-up hands it: music off
+// silences the title's music, and leaves the effects sounding.
+TEST(Shell, TheMusicSettingSwitchesTheMusicFolderAlone) {
+    TempWorkFolder folder;
+    GameRun run;
+    ASSERT_TRUE(run.frames(1));
+    // The loudest sample of a tenth of a second, after half a second of glide.
+    auto loudest = [] {
+        std::vector<int16_t> samples(2 * 24000);
+        Kit().mixer->mix(samples.data(), 24000);
+        Kit().mixer->mix(samples.data(), 4800);
+        int peak = 0;
+        for (size_t i = 0; i < 2 * 4800; ++i) peak = std::max(peak, std::abs(int(samples[i])));
+        return peak;
+    };
+    PlayerSettings musicOff;
+    musicOff.music = false;
+    KitApplySettings(musicOff);
+    EXPECT_EQ(loudest(), 0) << "only the music plays on the title";
+    PlaySound(run.game().assets.seFlight2, PLAY_LOOP, 1);
+    EXPECT_GT(loudest(), 0) << "an effect is not music";
+    StopSound(run.game().assets.seFlight2);
+    KitApplySettings(PlayerSettings{});
+    EXPECT_GT(loudest(), 0) << "the music is back";
 }
 
 TEST(Shell, ScreenshotsOnePerPressNumberedFromTheRecordFile) {

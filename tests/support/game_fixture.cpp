@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "kit/trace.h"
+#include "kit/core/kit_core.h"
 
 namespace fs = std::filesystem;
 

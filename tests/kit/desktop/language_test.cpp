@@ -16,6 +16,7 @@
 #include "kit/core/kit_state.h"
 #include "kit/desktop/language.h"
 #include "kit/desktop/player_settings.h"
+#include "game/texts.h"
 #include "records/record_file.h"
 #include "shell/assets.h"
 #include "kit/trace.h"
@@ -24,6 +25,7 @@
 #include "tests/support/game_fixture.h"
 #include "tests/support/headless_process.h"
 #include "tests/support/screen_fixture.h"
+#include "kit/core/settings_in_force.h"
 
 namespace {
 
@@ -75,21 +77,23 @@ public:
 // ---- the table ----
 
 TEST(Translation, EveryEntryIsJapaneseWithAnEnglishFormOfTheSameConversions) {
-    size_t count = 0;
-    const TranslatedText* table = TranslationTable(count);
-    ASSERT_GT(count, 0u);
-    for (size_t i = 0; i < count; ++i) {
-        const TranslatedText& t = table[i];
-        SCOPED_TRACE(t.japanese);
-        EXPECT_TRUE(HasJapanese(t.japanese));
-        EXPECT_FALSE(HasJapanese(t.english)) << t.english;
+    std::vector<const char* const*> table = {kCaptionText};
+    for (size_t i = 0; i < kPrintedTextCount; ++i) table.push_back(kPrintedTexts[i]);
+    ASSERT_GT(kPrintedTextCount, 0u);
+    for (size_t i = 0; i < table.size(); ++i) {
+        const char* japanese = table[i][0];
+        const char* english = table[i][1];
+        SCOPED_TRACE(japanese);
+        EXPECT_TRUE(HasJapanese(japanese));
+        EXPECT_FALSE(HasJapanese(english)) << english;
         // A conversion out of place reads the wrong argument: undefined.
-        EXPECT_EQ(Conversions(t.english), Conversions(t.japanese)) << t.english;
-        for (size_t j = 0; j < i; ++j) EXPECT_STRNE(table[j].japanese, t.japanese) << "given twice";
+        EXPECT_EQ(Conversions(english), Conversions(japanese)) << english;
+        for (size_t j = 0; j < i; ++j) EXPECT_STRNE(table[j][0], japanese) << "given twice";
     }
 }
 
 TEST(Translation, TextsAreLookedUpWholeAndOnlyInEnglish) {
+    GiveKitTheGame();
     {
         LanguageScope english(Language::English);
         EXPECT_STREQ(TextInLanguage("解除"), "FREE");
@@ -104,6 +108,29 @@ TEST(Translation, TextsAreLookedUpWholeAndOnlyInEnglish) {
     char formatted[64] = "リタイア";
     PutTextInLanguage(formatted, sizeof formatted);
     EXPECT_STREQ(formatted, "リタイア");
+}
+
+// The kit holds no text of the game: it translates what it was handed, and
+// a later hand-over replaces the earlier one (each start-up hands them over).
+TEST(Translation, TheKitTranslatesOnlyTheTextsItWasGiven) {
+    static const char* const printed[][2] = {{"試験 %d", "test %d"}};
+    static const char* const caption[2] = {"題名", "title"};
+    LanguageScope english(Language::English);
+    KitSetTexts(printed, 1, caption);
+    EXPECT_STREQ(TextInLanguage("試験 %d"), "test %d");
+    EXPECT_STREQ(TextInLanguage("題名"), "title");
+    EXPECT_STREQ(TextInLanguage("解除"), "解除");
+    GiveKitTheGame();
+    EXPECT_STREQ(TextInLanguage("試験 %d"), "試験 %d");
+    EXPECT_STREQ(TextInLanguage("解除"), "FREE");
+    EXPECT_STREQ(TextInLanguage(kCaptionText[0]), kCaptionText[1]);
+}
+
+TEST(Translation, ALatinFaceGivenAgainReplacesTheFirst) {
+    KitSetLatinFace("Test Face", "Latin One", 1.0);
+    KitSetLatinFace("Test Face", "Latin Two", 1.2);
+    EXPECT_STREQ(LatinFaceFor("Test Face"), "Latin Two");
+    EXPECT_EQ(LatinFaceFor("Other Face"), nullptr);
 }
 
 // ---- game states ----

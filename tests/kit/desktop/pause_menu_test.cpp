@@ -11,12 +11,15 @@
 #include "kit/backends/key_script.h"
 #include "tests/support/alloc_counter.h"
 #include "kit/core/kit_state.h"
+#include "kit/core/kit_core.h"
 #include "kit/core/overlay.h"
 #include "kit/desktop/pause_menu.h"
 #include "kit/backends/recording_backend.h"
 #include "kit/desktop/player_settings.h"
+#include "kit/desktop/language.h"
 #include "tests/support/game_fixture.h"
 #include "tests/support/headless_process.h"
+#include "kit/core/settings_in_force.h"
 
 namespace {
 
@@ -165,7 +168,7 @@ TEST_F(PauseRun, TheHeldFrameIsShownEveryHeldFrameWithTheMenuOverIt) {
     EXPECT_EQ(run_->backend().heldShows(), 12);
     EXPECT_EQ(run_->frame(), kPauseAt + 1 + 12);
     // Two game frames passed on the game's clock, not fourteen.
-    EXPECT_EQ(NowMicroseconds(0) - clock, 2 * VirtualBackend::kFrameMicros);
+    EXPECT_EQ(NowMicroseconds(0) - clock, 2 * kFrameMicros);
     EXPECT_EQ(KitShownPicture().pixels, Kit().framebuffer->pixels);
 }
 

@@ -12,7 +12,9 @@
 #include "kit/draw/font.h"
 #include "kit/kit.h"
 #include "kit/core/kit_state.h"
+#include "kit/core/kit_core.h"
 #include "kit/draw/raster.h"
+#include "kit/files/png_file.h"
 #include "kit/backends/virtual_backend.h"
 #include "tests/support/game_fixture.h"
 

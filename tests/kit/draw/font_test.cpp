@@ -8,12 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "kit/desktop/language.h"
 #include "kit/draw/font.h"
 #include "kit/kit.h"
 #include "kit/core/kit_state.h"
+#include "kit/core/kit_core.h"
 #include "kit/backends/virtual_backend.h"
 #include "tests/support/alloc_counter.h"
 #include "tests/support/game_fixture.h"
+#include "kit/core/settings_in_force.h"
 
 namespace {
 
@@ -86,6 +89,8 @@ struct Box {
 
 class FontTest : public ::testing::Test {
 protected:
+    // The game's characters preloaded, as at start-up.
+    void SetUp() override { GiveKitTheGame(); }
     void TearDown() override { FontShutdown(); }
     void Fill(uint32_t colour) { std::fill(fb->pixels, fb->pixels + kW * kH, colour); }
     uint32_t At(int x, int y) const { return fb->pixels[y * kW + x]; }
@@ -143,6 +148,17 @@ TEST_F(FontTest, PreloadedCharactersCoverTheGameTexts) {
         if (c < 0x80) continue;
         EXPECT_NE(std::find(preloaded.begin(), preloaded.end(), c), preloaded.end()) << Hex(c);
     }
+}
+
+// What the kit preloads comes from the texts handed to it: every character
+// beyond ASCII of the printed texts in either language, once each, in code
+// point order, whatever its UTF-8 length; the caption's are never drawn.
+TEST_F(FontTest, PreloadedCharactersAreThoseOfThePrintedTexts) {
+    static const char* const printed[][2] = {{"ばあ%d ば", "é ba"}, {"あ😀", "a b"}};
+    static const char* const caption[2] = {"字幕", "caption"};
+    KitSetTexts(printed, 2, caption);
+    EXPECT_STREQ(FontPreloadedCharacters(), "éあば😀");
+    GiveKitTheGame();
 }
 
 TEST_F(FontTest, TextSitsBelowAndRightOfItsPoint) {

@@ -13,7 +13,9 @@
 
 #include "kit/kit.h"
 #include "kit/core/kit_state.h"
+#include "kit/core/kit_core.h"
 #include "kit/draw/raster.h"
+#include "kit/files/bmp_file.h"
 #include "kit/backends/virtual_backend.h"
 #include "tests/support/game_fixture.h"
 

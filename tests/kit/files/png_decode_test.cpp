@@ -15,6 +15,7 @@
 
 #include "kit/files/png_fast.h"
 #include "kit/draw/raster.h"
+#include "kit/files/png_file.h"
 #include "tests/support/game_fixture.h"
 
 namespace {

@@ -1,10 +1,13 @@
 // Images, primitives, text and screen capture: traced, then rasterised
 // into the kit's framebuffer.
+#include "kit/core/kit_draw.h"
+
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 
 #include "kit/files/data_folder.h"
+#include "kit/files/png_file.h"
 #include "kit/draw/draw_queue.h"
 #include "kit/draw/font.h"
 #include "kit/core/kit_state.h"
@@ -34,6 +37,11 @@ int EntryFor(int handle) {
 }
 
 bool Drawing() { return Kit().started && Kit().drawing; }
+
+const char* ImagePathForTrace(int image) {
+    KitState& k = Kit();
+    return image >= 0 && image < int(k.imagePaths.size()) ? k.imagePaths[image].c_str() : "-";
+}
 
 }  // namespace
 

@@ -3,9 +3,14 @@
 // the window keeps showing the last frame with a dim layer over it (and the
 // menu). Entered from PumpMessages, so the game sees a hold as nothing more
 // than a later next frame.
+#include "kit/core/held_frame.h"
+
+#include "kit/core/kit_core.h"
 #include "kit/core/kit_state.h"
+#include "kit/core/overlay.h"
 #include "kit/desktop/pause_menu.h"
 #include "kit/desktop/player_settings.h"
+#include "kit/core/settings_in_force.h"
 
 namespace {
 
@@ -106,3 +111,4 @@ int KitHoldIfNeeded() {
     return closed;
 }
 
+void HoldReset() { g_hold = HoldState{}; }

@@ -1,9 +1,17 @@
 // Sound operations: traced, then handed to the software mixer.
-#include "kit/files/data_folder.h"
 #include "kit/core/kit_state.h"
+#include "kit/desktop/player_settings.h"
+#include "kit/files/data_folder.h"
+#include "kit/files/wav.h"
 #include "kit/trace.h"
+#include "kit/core/settings_in_force.h"
 
 namespace {
+
+const char* SoundPathForTrace(int sound) {
+    KitState& k = Kit();
+    return sound >= 0 && sound < int(k.soundPaths.size()) ? k.soundPaths[sound].c_str() : "-";
+}
 
 Mixer* MixerFor(int sound) {
     KitState& k = Kit();

@@ -1,0 +1,53 @@
+#include "game/texts.h"
+
+const char* const kCaptionText[2] = {"TORVEL バージョン情報：1.00", "TORVEL version 1.00"};
+
+const char* const kPrintedTexts[][2] = {
+    // Flight HUD, banner, result.
+    {"ダメージ：%02d : スピード：%06.2fkm/h 飛行距離：%.2fm DIF：Lv.%.0f",
+     "Damage: %02d : Speed: %06.2fkm/h Distance: %.2fm DIF: Lv.%.0f"},
+    {"ROLL PLAY MODE  MD:%d  %d回目", "ROLL PLAY MODE  MD:%d  PLAY %d"},
+    {"ACTION ROLL MODE  MD:%d  %d回目", "ACTION ROLL MODE  MD:%d  PLAY %d"},
+    {"DIF Lv.%.0f MODE  MD:%d  %d回目", "DIF Lv.%.0f MODE  MD:%d  PLAY %d"},
+    {"最高最終距離：%.2fm", "Best distance: %.2fm"},
+    {"最高最終距離まであと：%.2fm", "To the best: %.2fm"},
+    {"記録更新中!! +%.2fm", "NEW RECORD!! +%.2fm"},
+    {"不動回避戦略と判断されたため速度制限", "Speed limited for immovable evasion"},
+    {"解除", "FREE"},
+    {"最終飛行距離：%.2fm", "Distance: %.2fm"},
+    // Mode select.
+    {"最高記録：%04d/%02d/%02d %02d:%02d:%02d %d回目 　%d回プレイ",
+     "Best: %04d/%02d/%02d %02d:%02d:%02d  play %d of %d"},
+    {"RollPlay MD:%d : 最高:%.2fm", "RollPlay MD:%d : Best:%.2fm"},
+    {"ActionRoll MD:%d : 最高:%.2fm", "ActionRoll MD:%d : Best:%.2fm"},
+    {"DIF Lv.%d MD:%d : 最高:%.2fm", "DIF Lv.%d MD:%d : Best:%.2fm"},
+    {"合計最高距離/全合計距離 : %.2fm/%.2fm %04d/%02d/%02d %02d:%02d:%02d",
+     "Sum of bests/Total : %.2fm/%.2fm %04d/%02d/%02d %02d:%02d:%02d"},
+    {"↑↓・・・モード変更 ←→・・・MD変更 Enterキー・・・プレイ Space・・・グラフ",
+     "Up/Down: choose mode    Left/Right: MD    Enter: play    Space: graph"},
+    // Distance graph.
+    {"%lld回目", "Play %lld"},
+    {"最高飛行距離:%.2fm", "Best distance: %.2fm"},
+    {"最終飛行距離:%.2fm", "Distance: %.2fm"},
+    {"リタイア", "Retired"},
+    {"最高距離 : %.2fm DIFLv.%dMODE MD:%d %04d/%02d/%02d %02d:%02d:%02d 幅:%.0f",
+     "Best : %.2fm DIFLv.%dMODE MD:%d %04d/%02d/%02d %02d:%02d:%02d Width:%.0f"},
+    {"最高距離 : %.2fm ACTIONROLLMODE MD:%d %04d/%02d/%02d %02d:%02d:%02d 幅:%.0f",
+     "Best : %.2fm ACTIONROLLMODE MD:%d %04d/%02d/%02d %02d:%02d:%02d Width:%.0f"},
+    {"最高距離 : %.2fm ROLLPLAYMODE MD:%d %04d/%02d/%02d %02d:%02d:%02d 幅:%.0f",
+     "Best : %.2fm ROLLPLAYMODE MD:%d %04d/%02d/%02d %02d:%02d:%02d Width:%.0f"},
+    {"←→・・・回数変更 マウスホイール:グラフ幅変更 BackSpaceキー・・・戻る",
+     "Left/Right: choose play    Mouse wheel: graph width    BackSpace: back"},
+};
+const size_t kPrintedTextCount = sizeof kPrintedTexts / sizeof kPrintedTexts[0];
+
+// The Japanese stand-ins' line is one em; Open Sans's is 1.36 em, so its
+// line is scaled to make its em, and so its letters, as tall as theirs.
+// Comfortaa's capitals are tall enough at its own line. "consolas" and
+// "Impact" already stand in with Latin faces.
+const EnglishFace kEnglishFaces[] = {
+    {"Meiryo UI", "Open Sans", 1.36},
+    {"AR P丸ゴシック体M", "Comfortaa", 1.0},
+    {"", "Open Sans", 1.36},
+};
+const size_t kEnglishFaceCount = sizeof kEnglishFaces / sizeof kEnglishFaces[0];

@@ -1,0 +1,10 @@
+// The SDL window backend: a resizable window that shows the kit's
+// framebuffer once per frame, scaled to the window with bars around
+// (sdl_present.h); keyboard, gamepad and wheel input; the clock; and the
+// sound device that pulls samples from the mixer.
+#pragma once
+
+#include "kit/backends/backend.h"
+
+// A new window backend, not yet open; the caller owns it.
+KitBackend* KitMakeSdlBackend();

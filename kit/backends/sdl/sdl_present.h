@@ -1,0 +1,55 @@
+// Showing the picture in the window, on one of two paths chosen when the
+// window opens (present_path.h): a streaming texture through SDL's
+// renderer, or our CPU scaler into the window surface, which can also lend
+// its memory for the kit to draw the next frame into. Either way the
+// picture is letterboxed into the window, and presents are paced to the
+// refresh period.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "kit/backends/sdl/sdl_clock.h"
+#include "kit/backends/window/cpu_scaler.h"
+#include "kit/backends/window/letterbox.h"
+#include "kit/kit.h"
+
+class SdlPresenter {
+public:
+    // Chooses the path for the window, of a picture width x height. False
+    // when neither can draw to the window.
+    bool open(SDL_Window* window, int width, int height);
+    void close();
+    // Paces presents to refreshHz from now on.
+    void startPacing(int refreshHz);
+    // The frame clock starts afresh (after a hold).
+    void restartPacing() { nextFrame_ = 0; }
+    // Holds a present to the refresh period.
+    void waitForFrame();
+    int show(const uint32_t* pixels, int width, int height);
+    // The window surface when it is the picture's size and layout, for the
+    // kit to draw into; it stays lent until the next show or call here.
+    uint32_t* frameMemory(int width, int height);
+    void setWholeNumber(bool wholeNumber) { wholeNumber_ = wholeNumber; }
+    const char* path() const { return renderer_ ? "renderer" : "cpu"; }
+
+private:
+    void openRenderer(bool forced, int width, int height);
+    void closeRenderer();
+    int showByRenderer(const uint32_t* pixels, int width, int height);
+    int showBySurface(const uint32_t* pixels, int width, int height);
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    CpuScaler scaler_;
+    Letterbox box_;
+    bool wholeNumber_ = false;
+    std::vector<uint32_t> scratch_;
+    uint32_t* lent_ = nullptr;  // the surface's pixels, drawn into by the kit this frame
+    std::vector<uint32_t> moved_;
+    int64_t period_ = kNanosPerSecond / kRefreshHz;
+    int64_t nextFrame_ = 0;
+};

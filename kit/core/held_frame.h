@@ -1,0 +1,9 @@
+// Holding the game while the window is inactive or the pause menu is open.
+#pragma once
+
+// Holds the game while the window is inactive or the pause key was pressed;
+// non-zero when the player quit or closed the window. Called from
+// PumpMessages.
+int KitHoldIfNeeded();
+// Forgets the keys seen and the menu's place (at KitEnd).
+void HoldReset();
