@@ -18,4 +18,19 @@ void ReleaseRecordFile();
 void LoadRecords(RecordFile& records);
 // Saves the record image to the record file at a save point. A failed save
 // is told (save_report.h) and tried again at the next save point.
+// A record file that changed since this game last read or wrote it (other
+// than to the same bytes) is never replaced: the image goes to a conflict
+// copy beside it (record_copies.h), said on standard error and in the
+// window, and later saves replace that copy until the newer file is taken
+// up by TakeUpNewerRecords.
 bool SaveRecords(const RecordFile& records, const char* fileName);
+// After a conflict, at the next change of screen: the image becomes the
+// newer file's records (read as at start-up), and saves go to the record
+// file again. Taken up between screens so that no screen shows records
+// that change under it. Does nothing when there was no conflict.
+void TakeUpNewerRecords(RecordFile& records);
+// At the end of the session: a save that is still failing is tried once
+// more; if it fails again the image is written to a rescue copy and where
+// is said on standard error. False when the last records were not saved
+// where they belong (the game then exits non-zero).
+bool FinishRecords(const RecordFile& records);

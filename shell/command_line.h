@@ -13,6 +13,9 @@ enum class RunMode { Window, RecordKeys, Headless, Help, Where };
 
 constexpr int kExitBadArguments = 2;
 constexpr int kExitCannotStart = 1;
+// The game ended with its last records not saved in the record file (they
+// are in a rescue copy, or lost; standard error says which).
+constexpr int kExitRecordsNotSaved = 3;
 constexpr long kMaxHeadlessFrames = 1000000000;
 
 struct CommandLine {

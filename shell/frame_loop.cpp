@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 
 #include "kit/kit.h"
@@ -10,9 +11,41 @@
 #include "records/save_report.h"
 #include "game/frames.h"
 #include "records/record_keeping.h"
+#include "shell/end_signals.h"
 #include "shell/shell.h"
 
+namespace {
+
+// Names taken by someone else while a screenshot is saved are skipped this
+// many times before the screenshot counts as failed.
+constexpr int kScreenshotNameTries = 8;
+
+void NameScreenshot(ShellState& s, long long number) {
+    snprintf(s.screenshotFileName, sizeof s.screenshotFileName, "%s/Torvelプレイ画面_%lld.bmp", kScreenshotFolder,
+             number);
+}
+
+// The first number from number on whose BMP and PNG names are both free, so
+// that no picture is ever replaced: not after old records are restored, nor
+// after a kill between a picture and the records' save.
+long long FreeScreenshotNumber(long long number) {
+    char bmp[PATH_MAX];
+    char png[PATH_MAX];
+    for (;; ++number) {
+        snprintf(bmp, sizeof bmp, "%s/Torvelプレイ画面_%lld.bmp", kScreenshotFolder, number);
+        snprintf(png, sizeof png, "%s/Torvelプレイ画面_%lld.png", kScreenshotFolder, number);
+        struct stat st;
+        const bool bmpTaken = lstat(bmp, &st) == 0;
+        // A folder that cannot be looked into: the save says why.
+        if (!bmpTaken && errno != ENOENT) return number;
+        if (!bmpTaken && lstat(png, &st) != 0) return number;
+    }
+}
+
+}  // namespace
+
 bool RunFrame(Game& g) {
+    if (EndSignalled()) return false;
     if (PresentFrame() != 0) return false;
     if (PumpMessages() != 0) return false;
     if (ClearBackBuffer() != 0) return false;
@@ -28,7 +61,10 @@ bool RunFrame(Game& g) {
         default: break;
     }
     ScreenshotStep(g);
-    if (g.shell.Scene != sceneBefore) KitTrace(TRACE_SCENE, "%d", g.shell.Scene);
+    if (g.shell.Scene != sceneBefore) {
+        KitTrace(TRACE_SCENE, "%d", g.shell.Scene);
+        TakeUpNewerRecords(g.records);
+    }
     return true;
 }
 
@@ -42,15 +78,25 @@ void ScreenshotStep(Game& g) {
     if (IsKeyDown(KEY_LCONTROL) || IsKeyDown(KEY_RCONTROL)) {
         if (s.screenshotKeyHeld == 0) {
             const int32_t countBefore = g.records.screenshotCount;
-            if (g.records.screenshotCount < 2147483647) g.records.screenshotCount += 1;
-            snprintf(s.screenshotFileName, sizeof s.screenshotFileName, "%s/Torvelプレイ画面_%d.bmp",
-                     kScreenshotFolder, g.records.screenshotCount);
             // The folder is made on demand, so the flash never reports a
             // picture that was not written.
             mkdir(kScreenshotFolder, 0755);
-            const bool saved =
-                SaveDrawScreen(0, 0, kScreenWidth, kScreenHeight, s.screenshotFileName, kSaveBmp, 80, 1, -1) == 0;
-            ReportSave(SAVE_SCREENSHOT, saved, errno, s.screenshotFileName);
+            bool saved = false;
+            int error = 0;
+            long long number = countBefore < 2147483647 ? (long long)countBefore + 1 : countBefore;
+            for (int tries = 0; tries < kScreenshotNameTries && !saved; ++tries, ++number) {
+                number = FreeScreenshotNumber(number);
+                NameScreenshot(s, number);
+                saved = SaveDrawScreen(0, 0, kScreenWidth, kScreenHeight, s.screenshotFileName, kSaveBmp, 80, 1,
+                                       -1) == 0;
+                error = errno;
+                // Taken between the look and the save: the next free one.
+                if (!saved && error != EEXIST) break;
+            }
+            if (saved) --number;
+            // The counter follows the number used, up to the largest it holds.
+            g.records.screenshotCount = int32_t(number < 2147483647 ? number : 2147483647);
+            ReportSave(SAVE_SCREENSHOT, saved, error, s.screenshotFileName);
             s.screenshotKeyHeld = 1;
             // A picture that was not written neither flashes nor keeps its number.
             if (saved)

@@ -14,6 +14,7 @@
 #include "kit/backends/recording_backend.h"
 #include "kit/trace.h"
 #include "kit/backends/virtual_backend.h"
+#include "shell/end_signals.h"
 #include "shell/kept_settings.h"
 #include "records/record_keeping.h"
 #include "shell/shell.h"
@@ -56,6 +57,7 @@ bool CloseTrace(FILE* out) {
 
 int RunWindow(Game& g, const CommandLine& cl) {
     if (!ClaimRecordFile(kRecordFileName)) return kExitCannotStart;
+    CatchEndSignals();
     UseKeptSettings(cl);
     KitMakeBackendWith(KitMakeSdlBackend);
     StartUp(g);
@@ -66,7 +68,7 @@ int RunWindow(Game& g, const CommandLine& cl) {
     TellKeptSettingsNote();
     FrameLoop(g);
     KitEnd();
-    return 0;
+    return FinishRecords(g.records) ? 0 : kExitRecordsNotSaved;
 }
 
 int RunHeadless(Game& g, const CommandLine& cl) {
@@ -77,6 +79,7 @@ int RunHeadless(Game& g, const CommandLine& cl) {
         return kExitBadArguments;
     }
     if (!ClaimRecordFile(kRecordFileName)) return kExitCannotStart;
+    CatchEndSignals();
     FILE* trace = nullptr;
     if (!cl.traceFile.empty() && !OpenTrace(cl.traceFile, trace)) return kExitBadArguments;
     AudioCapture audio;
@@ -119,6 +122,7 @@ int RunHeadless(Game& g, const CommandLine& cl) {
 
 int RunRecording(Game& g, const CommandLine& cl) {
     if (!ClaimRecordFile(kRecordFileName)) return kExitCannotStart;
+    CatchEndSignals();
     // Checked before playing, so a long session is not lost to a bad path.
     const char* path = cl.recordFile.c_str();
     const bool existed = access(path, F_OK) == 0;
@@ -150,6 +154,7 @@ int RunRecording(Game& g, const CommandLine& cl) {
     FrameLoop(g);
     KitEnd();
     KitUseBackend(nullptr);
+    const bool saved = FinishRecords(g.records);
 
     FILE* out = std::fopen(path, "w");
     bool ok = out && WriteKeyScript(out, recorder.script(), recorder.seed(), recorder.start(), recorder.frames());
@@ -158,5 +163,5 @@ int RunRecording(Game& g, const CommandLine& cl) {
         std::fprintf(stderr, "torvel: cannot write %s: %s\n", path, std::strerror(errno));
         return kExitCannotStart;
     }
-    return 0;
+    return saved ? 0 : kExitRecordsNotSaved;
 }

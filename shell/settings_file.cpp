@@ -12,6 +12,7 @@
 #include <strings.h>
 
 #include "kit/files/atomic_file.h"
+#include "records/record_file.h"
 #include "shell/home_folder.h"
 
 namespace {
@@ -39,7 +40,31 @@ struct Notes {
 struct ParseContext {
     PlayerSettings settings;
     Notes notes;
+    const InputNames* names = nullptr;
+    bool bound[kBindableCount] = {};  // game keys the file binds
 };
+
+// A line of [keys] or [pad]; true when it is one.
+bool OnBinding(ParseContext& c, const char* section, const char* name, const char* value) {
+    const bool keys = strcasecmp(section, "keys") == 0;
+    if (!keys && strcasecmp(section, "pad") != 0) return false;
+    if (!c.names) return true;  // no window layer to name the keys: the defaults
+    int index = -1;
+    for (int i = 0; i < kBindableCount; ++i)
+        if (strcasecmp(kBindableKeys[i].name, name) == 0) index = i;
+    if (index < 0) {
+        c.notes.add(std::string("unknown game key [") + section + "] " + name);
+        return true;
+    }
+    Binding& b = c.settings.bindings.of[index];
+    if (keys ? ParseKeyList(*c.names, value, b) : ParsePadList(*c.names, value, b)) {
+        c.bound[index] = true;
+    } else {
+        b = Bindings().of[index];
+        c.notes.add(std::string("cannot bind '") + value + "' to " + kBindableKeys[index].name + ", using its default");
+    }
+    return true;
+}
 
 bool ParseBool(const char* v, bool& out) {
     for (const char* yes : {"yes", "true", "on", "1"})
@@ -105,6 +130,7 @@ int OnValue(void* user, const char* section, const char* name, const char* value
     auto is = [&](const char* sec, const char* key) {
         return strcasecmp(section, sec) == 0 && strcasecmp(name, key) == 0;
     };
+    if (OnBinding(c, section, name, value)) return 1;
     bool ok = true;
     if (is("sound", "volume")) ok = Set(s.volumePercent, d.volumePercent, value, ParseVolume);
     else if (is("sound", "mute")) ok = Set(s.muted, d.muted, value, ParseBool);
@@ -152,6 +178,23 @@ bool MakeFolders(const std::string& folder) {
     return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// The game keys bound otherwise than by default, one line each.
+std::string FormatBindings(const Bindings& bindings, const InputNames& names) {
+    const Bindings defaults;
+    std::string keys, pad;
+    for (int i = 0; i < kBindableCount; ++i) {
+        const Binding& b = bindings.of[i];
+        const Binding& d = defaults.of[i];
+        const std::string name = kBindableKeys[i].name;
+        if (FormatKeyList(names, b) != FormatKeyList(names, d)) keys += name + " = " + FormatKeyList(names, b) + "\n";
+        if (FormatPadList(names, b) != FormatPadList(names, d)) pad += name + " = " + FormatPadList(names, b) + "\n";
+    }
+    std::string t;
+    if (!keys.empty()) t += "\n[keys]\n" + keys;
+    if (!pad.empty()) t += "\n[pad]\n" + pad;
+    return t;
+}
+
 std::string FolderOf(const std::string& path) {
     const size_t slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
@@ -165,8 +208,9 @@ std::string SettingsFilePath() {
     return folder.empty() ? "" : folder + "/" + kFileName;
 }
 
-bool ParseSettings(const char* text, size_t size, PlayerSettings& out, std::string& note) {
+bool ParseSettings(const char* text, size_t size, PlayerSettings& out, std::string& note, const InputNames* names) {
     ParseContext c;
+    c.names = names;
     note.clear();
     if (size > 0 && std::memchr(text, 0, size)) {
         out = PlayerSettings{};
@@ -180,12 +224,14 @@ bool ParseSettings(const char* text, size_t size, PlayerSettings& out, std::stri
         note = "line " + std::to_string(error) + " is damaged; using the defaults";
         return false;
     }
+    const std::string twice = SettleDuplicates(c.settings.bindings, c.bound);
+    if (!twice.empty()) c.notes.add("a key bound twice; using the defaults of " + twice);
     out = c.settings;
     note = c.notes.line();
     return true;
 }
 
-std::string FormatSettings(const PlayerSettings& s) {
+std::string FormatSettings(const PlayerSettings& s, const InputNames* names) {
     auto yesNo = [](bool b) { return b ? "yes" : "no"; };
     std::string t = "# TORVEL's settings, written by the game when they change.\n";
     t += "[sound]\n";
@@ -198,6 +244,7 @@ std::string FormatSettings(const PlayerSettings& s) {
     t += std::string("whole_number_scaling = ") + yesNo(s.wholeNumberScaling) + "\n";
     t += "\n[game]\n";
     t += std::string("language = ") + NameOf(s.language) + "\n";
+    if (names) t += FormatBindings(s.bindings, *names);
     return t;
 }
 
@@ -208,10 +255,24 @@ PlayerSettings LoadSettingsFile(const std::string& path, std::string& note) {
         note = "no HOME or XDG_CONFIG_HOME to keep settings in; using the defaults";
         return settings;
     }
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
+    // Without blocking, and only a regular file: a named pipe or a device in
+    // its place must not hold the start.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
         note = errno == ENOENT ? path + " does not exist yet; using the defaults"
                                : "cannot read " + path + ": " + std::strerror(errno) + "; using the defaults";
+        return settings;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        note = "cannot read " + path + ": not a regular file; it is ignored and the defaults are used";
+        return settings;
+    }
+    FILE* f = fdopen(fd, "rb");
+    if (!f) {
+        close(fd);
+        note = "cannot read " + path + ": " + std::strerror(errno) + "; using the defaults";
         return settings;
     }
     std::string text(kMaxFileSize + 1, '\0');
@@ -228,7 +289,7 @@ PlayerSettings LoadSettingsFile(const std::string& path, std::string& note) {
         return settings;
     }
     std::string parseNote;
-    ParseSettings(text.data(), got, settings, parseNote);
+    ParseSettings(text.data(), got, settings, parseNote, CurrentInputNames());
     if (!parseNote.empty()) note = path + ": " + parseNote;
     return settings;
 }
@@ -244,16 +305,23 @@ bool SaveSettingsFile(const std::string& path, const PlayerSettings& settings, s
         note = "cannot make the folder " + folder + ": " + std::strerror(errno);
         return false;
     }
+    // A symbolic link (a dotfiles folder) is saved through: its target is
+    // replaced and the link stays.
+    char target[PATH_MAX];
+    if (!RecordFileTarget(path.c_str(), target, sizeof target)) {
+        note = "cannot save " + path + ": " + std::strerror(errno);
+        return false;
+    }
     char temp[PATH_MAX];
-    const std::string text = FormatSettings(settings);
-    const int fd = AtomicFileBegin(path.c_str(), kFileMode, temp, sizeof temp);
+    const std::string text = FormatSettings(settings, CurrentInputNames());
+    const int fd = AtomicFileBegin(target, kFileMode, temp, sizeof temp);
     if (fd < 0 || !WriteWhole(fd, text.data(), text.size())) {
         const int error = errno;
         if (fd >= 0) AtomicFileDiscard(fd, temp);
         note = "cannot save " + path + ": " + std::strerror(error);
         return false;
     }
-    if (!AtomicFileCommit(fd, temp, path.c_str())) {
+    if (!AtomicFileCommit(fd, temp, target)) {
         note = "cannot save " + path + ": " + std::strerror(errno);
         return false;
     }

@@ -14,6 +14,10 @@
 //   whole_number_scaling = no
 //   [game]
 //   language = ja         ja or en
+//   [keys]                game keys bound otherwise than by default:
+//   LEFT = Left, A        up to two SDL scancode names each
+//   [pad]
+//   LEFT = dpleft, -leftx up to two controller buttons or axis directions
 #pragma once
 
 #include <cstddef>
@@ -28,15 +32,21 @@ std::string SettingsFilePath();
 // Reads settings from INI text of size bytes (no terminator needed; a NUL
 // inside makes it damaged). Returns false for damaged text, and out is then
 // all defaults; a bad or unknown line only gives that key its default. note
-// is one line about what was wrong ("" when nothing was).
-bool ParseSettings(const char* text, size_t size, PlayerSettings& out, std::string& note);
+// is one line about what was wrong ("" when nothing was). [keys] and [pad]
+// are read with names (a game key with an unknown name, or bound to what
+// another game key holds, keeps its defaults); without names they are
+// skipped and the bindings are the defaults.
+bool ParseSettings(const char* text, size_t size, PlayerSettings& out, std::string& note,
+                   const InputNames* names = nullptr);
 
-// The file's text for the settings, every key written.
-std::string FormatSettings(const PlayerSettings& settings);
+// The file's text for the settings, every key written; with names, also
+// the bindings that differ from the defaults.
+std::string FormatSettings(const PlayerSettings& settings, const InputNames* names = nullptr);
 
 // The settings in the file at path, or the defaults when it is missing,
-// unreadable or damaged; never fails. note as for ParseSettings, also for a
-// missing or unreadable file.
+// unreadable or damaged; never fails. The bindings are read with the
+// window layer's names (CurrentInputNames), and saved with them. note as
+// for ParseSettings, also for a missing or unreadable file.
 PlayerSettings LoadSettingsFile(const std::string& path, std::string& note);
 
 // Writes the file atomically, making its folder when there is none. On

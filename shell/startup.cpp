@@ -5,6 +5,7 @@
 #include "kit/desktop/language.h"
 #include "kit/desktop/player_settings.h"
 #include "game/texts.h"
+#include "shell/asset_report.h"
 #include "shell/assets.h"
 #include "records/record_keeping.h"
 #include "shell/shell.h"
@@ -86,6 +87,7 @@ void StartUp(Game& g) {
     g.assets.seHazard = LoadSound(kSoundTable[0].path, 3, -1);
     PlaySound(g.assets.seHazard, PLAY_LOOP, 1);
     for (int i = 1; i < 24; ++i) g.assets.*kSoundTable[i].handle = LoadSound(kSoundTable[i].path, 3, -1);
+    ReportMissingAssets(g);
 
     SetStartValues(g);
 

@@ -5,7 +5,7 @@
 
 struct Framebuffer;
 
-enum NoticeSlot { NOTICE_RECORDS, NOTICE_SCREENSHOT, NOTICE_SLOT_COUNT };
+enum NoticeSlot { NOTICE_RECORDS, NOTICE_SCREENSHOT, NOTICE_ASSETS, NOTICE_SLOT_COUNT };
 
 constexpr int kNoticeForever = -1;
 

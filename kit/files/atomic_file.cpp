@@ -94,6 +94,33 @@ bool AtomicFileCommit(int fd, const char* temp, const char* target) {
     return SyncFolderOf(target);
 }
 
+bool AtomicFileCommitNew(int fd, const char* temp, const char* target) {
+    if (fsync(fd) != 0) {
+        AtomicFileDiscard(fd, temp);
+        return false;
+    }
+    if (close(fd) != 0) {
+        const int error = errno;
+        unlink(temp);
+        errno = error;
+        return false;
+    }
+    // The file appears whole under target or not at all, and only where no
+    // name is. File systems without the no-replace rename get a hard link.
+    if (renameat2(AT_FDCWD, temp, AT_FDCWD, target, RENAME_NOREPLACE) == 0) return SyncFolderOf(target);
+    if (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP) {
+        const bool linked = link(temp, target) == 0;
+        const int error = errno;
+        unlink(temp);
+        errno = error;
+        return linked && SyncFolderOf(target);
+    }
+    const int error = errno;
+    unlink(temp);
+    errno = error;
+    return false;
+}
+
 void AtomicFileSweep(const char* folder) {
     DIR* dir = opendir(folder);
     if (!dir) return;

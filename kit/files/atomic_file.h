@@ -14,6 +14,9 @@ int AtomicFileBegin(const char* target, mode_t mode, char* temp, size_t tempSize
 // Flushes and closes fd, renames temp over target and flushes the folder.
 // On failure the temporary file is removed and errno tells why.
 bool AtomicFileCommit(int fd, const char* temp, const char* target);
+// As AtomicFileCommit, but never replaces a file already under target:
+// false with errno EEXIST then (the temporary file is removed).
+bool AtomicFileCommitNew(int fd, const char* temp, const char* target);
 // Closes fd and removes the temporary file, keeping errno.
 void AtomicFileDiscard(int fd, const char* temp);
 // Removes the temporary files a killed save left in folder (names ending in

@@ -100,7 +100,7 @@ bool WritePngFile(const char* path, const uint32_t* pixels, int width, int heigh
         AtomicFileDiscard(fd, temp);
         return false;
     }
-    return AtomicFileCommit(fd, temp, path);
+    return AtomicFileCommitNew(fd, temp, path);
 }
 
 void WriterLoop(Writer* w) {
@@ -224,7 +224,7 @@ bool SaveScreenshotFiles(const Framebuffer& fb, int x1, int y1, int x2, int y2, 
         AtomicFileDiscard(fd, temp);
         return false;
     }
-    if (!AtomicFileCommit(fd, temp, path)) return false;
+    if (!AtomicFileCommitNew(fd, temp, path)) return false;
 
     Writer& w = TheWriter();
     std::unique_lock<std::mutex> lock(w.mutex);

@@ -17,7 +17,8 @@ void ScreenshotWriterStop();
 // Writes the region (clipped to the framebuffer) as a BMP under path and
 // hands the same pixels to the PNG thread. False, with errno, when the BMP
 // could not be written: nothing is then left under its name, and no PNG is
-// made.
+// made. Neither picture ever replaces a file: a name already taken fails
+// with EEXIST (the BMP) or as a PNG failure.
 bool SaveScreenshotFiles(const Framebuffer& fb, int x1, int y1, int x2, int y2, const char* path);
 // Waits until the last picture handed over is written (or has failed).
 void WaitForScreenshots();

@@ -20,6 +20,7 @@
 
 #include "kit/desktop/notice.h"
 #include "kit/files/screenshot_file.h"
+#include "records/record_keeping.h"
 #include "tests/support/child_process.h"
 #include "tests/support/game_fixture.h"
 #include "tests/support/headless_process.h"
@@ -225,6 +226,81 @@ TEST(RecordSafety, ASecondGameOnTheSameRecordsIsRefused) {
     EXPECT_TRUE(folder.read(kRecords) == PatternRecords(3));
 }
 
+// Waits until some game holds the lock of the working folder itself.
+bool FolderLockTakenSoon() {
+    for (int i = 0; i < 2000; ++i) {
+        const int fd = open(".", O_RDONLY | O_DIRECTORY);
+        if (fd >= 0) {
+            const bool held = flock(fd, LOCK_EX | LOCK_NB) != 0;
+            if (!held) flock(fd, LOCK_UN);
+            close(fd);
+            if (held) return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+// Whatever stands where the lock file should, a game either holds a lock or
+// refuses to start: a second game is never running unlocked beside it.
+TEST(RecordSafety, NoLockSituationLetsASecondGameRunUnlocked) {
+    const std::string lock = std::string(kRecords) + ".lock";
+    struct LockCase {
+        const char* name;
+        std::function<void()> setUp;  // run after the folder is the player's
+        bool starts;                  // false: the first game refuses too
+    };
+    const LockCase cases[] = {
+        {"unreadable lock file",
+         [&] {
+             Write(lock, "");
+             chmod(lock.c_str(), 0);
+             if (AsRoot()) lchown(lock.c_str(), 0, 0);
+         },
+         true},
+        {"lock file a dangling link", [&] { symlink("gone/away", lock.c_str()); }, true},
+        {"lock file a folder", [&] { mkdir(lock.c_str(), 0755); }, true},
+        {"lock file a named pipe", [&] { mkfifo(lock.c_str(), 0644); }, true},
+        {"read-only folder", [] { chmod(".", 0555); }, true},
+        {"nothing lockable",
+         [&] {
+             symlink("gone/away", lock.c_str());
+             chmod(".", 0311);
+         },
+         false},
+    };
+    for (const LockCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempWorkFolder folder;
+        Write(kRecords, PatternRecords(3));
+        GiveToPlayer(folder.path());
+        c.setUp();
+        const std::string errA = folder.path() + ".a", errB = folder.path() + ".b";
+        if (!c.starts) {
+            const int code = WaitFor(StartGame({"--headless", "--frames", "2"}, errA));
+            const std::string err = Read(errA);
+            chmod(".", 0755);
+            EXPECT_EQ(code, 1) << err;
+            EXPECT_EQ(err.rfind("torvel: cannot lock the records ", 0), 0u) << err;
+            EXPECT_NE(err.find(folder.path() + "/" + lock), std::string::npos) << "the line names the file: " << err;
+            EXPECT_EQ(Lines(err), 1) << err;
+        } else {
+            const pid_t first = StartGame({"--headless", "--frames", "100000000"}, errA);
+            EXPECT_TRUE(FolderLockTakenSoon()) << Read(errA);
+            const int code = WaitFor(StartGame({"--headless", "--frames", "2"}, errB));
+            const std::string err = Read(errB);
+            kill(first, SIGKILL);
+            WaitFor(first);
+            chmod(".", 0755);
+            EXPECT_EQ(code, 1) << err;
+            EXPECT_NE(err.find(" are in use by another game"), std::string::npos) << err;
+        }
+        EXPECT_TRUE(folder.read(kRecords) == PatternRecords(3));
+        std::remove(errA.c_str());
+        std::remove(errB.c_str());
+    }
+}
+
 bool IsTemporary(const fs::path& p) { return p.filename().string().find(".saving-") != std::string::npos; }
 
 // Every picture under a final name is whole (and is removed once checked);
@@ -376,6 +452,46 @@ TEST_F(FullDiskTest, NothingPartialIsLeftAndSavesResumeOnceThereIsSpace) {
         EXPECT_STREQ(KitNoticeText(NOTICE_RECORDS), "");
         EXPECT_STREQ(KitNoticeText(NOTICE_SCREENSHOT), "");
     }
+}
+
+// The end of the game tries a failing save once more, and keeps the image
+// in a rescue copy when that fails too.
+TEST_F(FullDiskTest, AtTheEndAFailingSaveIsTriedAgainThenRescued) {
+    const std::string state = folder.path() + "/state";
+    setenv("XDG_STATE_HOME", state.c_str(), 1);
+    for (const bool spaceComesBack : {true, false}) {
+        SCOPED_TRACE(spaceComesBack ? "space comes back" : "the disk stays full");
+        Write(kRecords, PatternRecords(4));
+        GameRun run;
+        Fill();
+        run.hold(KEY_LCONTROL, 1);
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(run.frames(3));
+        WaitForScreenshots();
+        testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(Read(kRecords) == PatternRecords(4)) << "the save failed";
+        const std::string image(reinterpret_cast<const char*>(&run.game().records), kRecordFileSize);
+        if (spaceComesBack) fs::remove("filler");
+        testing::internal::CaptureStderr();
+        const bool saved = FinishRecords(run.game().records);
+        const std::string err = testing::internal::GetCapturedStderr();
+        fs::remove("filler");
+        fs::remove("filler2");
+        EXPECT_EQ(saved, spaceComesBack) << err;
+        if (spaceComesBack) {
+            EXPECT_TRUE(Read(kRecords) == image) << "the last play is saved at the end";
+            EXPECT_FALSE(fs::exists(state));
+            continue;
+        }
+        EXPECT_TRUE(Read(kRecords) == PatternRecords(4)) << "the old records are whole";
+        ASSERT_TRUE(fs::is_directory(state + "/torvel/rescue"));
+        std::vector<fs::path> rescued(fs::directory_iterator(state + "/torvel/rescue"), {});
+        ASSERT_EQ(rescued.size(), 1u);
+        EXPECT_EQ(rescued[0].filename().string().rfind(std::string(kRecords) + ".rescue-", 0), 0u);
+        EXPECT_TRUE(Read(rescued[0]) == image) << "the rescue copy holds the image";
+        EXPECT_NE(err.find(rescued[0].string()), std::string::npos) << "where is said: " << err;
+    }
+    unsetenv("XDG_STATE_HOME");
 }
 
 // A picture's size from the real screenshot files: the BMP and the PNG of
