@@ -1,9 +1,14 @@
 #include "shell/kept_settings.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <string>
 
 #include "shell/settings_file.h"
+#include "kit/backends/sdl/sdl_input_names.h"
+#include "kit/core/held_frame.h"
 #include "kit/core/settings_in_force.h"
 
 namespace {
@@ -16,6 +21,8 @@ struct Kept {
     Language commandLineLanguage = Language::Japanese;
     Language fileLanguage = Language::Japanese;
     std::string loadNote;
+    // No settings file yet: the player has not been here before.
+    bool firstStart = false;
 } g_kept;
 
 void Note(const std::string& note) {
@@ -38,6 +45,10 @@ void SaveChanged(const PlayerSettings& changed, void* context) {
 void UseKeptSettings(const CommandLine& cl) {
     g_kept = Kept{};
     g_kept.path = SettingsFilePath();
+    // The window names keys as SDL does, in the file and on the screen.
+    SetInputNames(SdlInputNames());
+    struct stat st;
+    g_kept.firstStart = !g_kept.path.empty() && lstat(g_kept.path.c_str(), &st) != 0 && errno == ENOENT;
     PlayerSettings settings = LoadSettingsFile(g_kept.path, g_kept.loadNote);
     g_kept.fileLanguage = settings.language;
     if (cl.hasLanguage) {
@@ -52,6 +63,8 @@ void UseKeptSettings(const CommandLine& cl) {
 void TellKeptSettingsNote() {
     Note(g_kept.loadNote);
     g_kept.loadNote.clear();
+    if (g_kept.firstStart) KitShowHowToPlayAtStart();
+    g_kept.firstStart = false;
 }
 
 void UseHeadlessSettings(const CommandLine& cl) {

@@ -10,7 +10,8 @@
 // player then makes in the window is saved back to the file.
 void UseKeptSettings(const CommandLine& cl);
 // Tells what was wrong with the settings file, once the window game has
-// started (a game that cannot start says only why).
+// started (a game that cannot start says only why); at a first start (no
+// settings file yet) opens "How to play", whose closing saves the file.
 void TellKeptSettingsNote();
 // Headless run: the defaults, with only what the command line asks for.
 void UseHeadlessSettings(const CommandLine& cl);

@@ -85,6 +85,15 @@ public:
     virtual void showHeld(const uint32_t* pixels, int width, int height) { (void)pixels, (void)width, (void)height; }
     // The window part of the player's settings: scale, fullscreen, scaling.
     virtual void applyWindowSettings(const PlayerSettings& settings) { (void)settings; }
+    // The controls page binding a key: while capturing, the next key or pad
+    // press (but the pause inputs) is kept for takeCapturedInput rather
+    // than held. The input is a scancode or a pad input (kit/desktop/
+    // bindings.h), the other -1; false while none came.
+    virtual void captureInput(bool on) { (void)on; }
+    virtual bool takeCapturedInput(int& scancode, int& padInput) {
+        scancode = padInput = -1;
+        return false;
+    }
     // How the window shows its picture ("renderer" or "cpu"), for tests and
     // the benchmark; "none" without a window.
     virtual const char* presentPath() { return "none"; }

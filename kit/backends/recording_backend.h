@@ -54,6 +54,10 @@ public:
     int waitHeld(bool& redraw) override;
     void showHeld(const uint32_t* pixels, int width, int height) override;
     void applyWindowSettings(const PlayerSettings& settings) override;
+    void captureInput(bool on) override { inner_->captureInput(on); }
+    bool takeCapturedInput(int& scancode, int& padInput) override {
+        return inner_->takeCapturedInput(scancode, padInput);
+    }
 
 private:
     // Room for a long session before the lists would grow inside a frame.

@@ -20,6 +20,7 @@ constexpr int kMenuKeyCount = int(sizeof kMenuKeys / sizeof kMenuKeys[0]);
 
 struct HoldState {
     PauseMenu menu;
+    bool howToPlay = false;  // asked for at the first start
     bool escapeWasDown = false;
     bool keyWasDown[kMenuKeyCount] = {};
 };
@@ -63,13 +64,17 @@ int KitHoldIfNeeded() {
     KitState& k = Kit();
     KitBackend& b = *k.backend;
     const bool escape = b.keyDown(KEY_ESCAPE);
-    const bool pause = escape && !g_hold.escapeWasDown;
+    const bool pause = (escape && !g_hold.escapeWasDown) || g_hold.howToPlay;
     g_hold.escapeWasDown = escape;
     if (!pause && b.active()) return 0;
 
     PauseMenu& menu = g_hold.menu;
     menu.open = pause;
     menu.selected = 0;
+    menu.page = g_hold.howToPlay ? PausePage::HowToPlay : PausePage::Main;
+    menu.howToPlayAtStart = g_hold.howToPlay;
+    const bool firstStart = g_hold.howToPlay;
+    g_hold.howToPlay = false;
     for (int i = 0; i < kMenuKeyCount; ++i) g_hold.keyWasDown[i] = b.keyDown(kMenuKeys[i]);
     // The held frame is shown with layers over it, again and again.
     KitKeepPicture();
@@ -84,11 +89,19 @@ int KitHoldIfNeeded() {
         // The menu stays over an inactive window; a notice says why it is held.
         layer = SetLayer(layer, menu.open, wasMenu);
         if (redraw) ShowHeld(k);
+        const bool capturing = PauseMenuWaitsForInput(menu);
+        b.captureInput(capturing);
         if (b.waitHeld(redraw) != 0) {
             closed = 1;
             break;
         }
         bool changed = false;
+        int scancode, padInput;
+        if (capturing && b.takeCapturedInput(scancode, padInput)) {
+            if (PauseMenuCaptured(menu, scancode, padInput) == PauseAction::Changed)
+                KitSettingsChangedInWindow(menu.settings);
+            changed = true;
+        }
         if (menu.open) {
             const PauseAction a = MenuKeys(b, changed);
             if (a == PauseAction::Quit) {
@@ -104,6 +117,9 @@ int KitHoldIfNeeded() {
         redraw = redraw || changed || menu.open != wasMenu;
     }
     if (layer >= 0) KitRemoveOverlay(layer);
+    b.captureInput(false);
+    // Seen once: the settings are kept, so a later start skips the page.
+    if (firstStart && !closed) KitSettingsChangedInWindow(KitCurrentSettings());
     menu.open = false;
     g_hold.escapeWasDown = b.keyDown(KEY_ESCAPE);
     b.setHeld(false);
@@ -112,3 +128,5 @@ int KitHoldIfNeeded() {
 }
 
 void HoldReset() { g_hold = HoldState{}; }
+
+void KitShowHowToPlayAtStart() { g_hold.howToPlay = true; }

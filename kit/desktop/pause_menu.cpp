@@ -4,7 +4,9 @@
 
 #include "kit/draw/font.h"
 #include "kit/kit.h"
+#include "kit/desktop/how_to_play.h"
 #include "kit/desktop/language.h"
+#include "kit/desktop/menu_style.h"
 
 namespace {
 
@@ -23,7 +25,7 @@ struct Texts {
     const char* heldHint;
 };
 constexpr Texts kJapanese = {
-    {"再開", "音量", "消音", "音楽", "ウィンドウの大きさ", "全画面", "整数倍で拡大", "言語", "終了"},
+    {"再開", "音量", "消音", "音楽", "ウィンドウの大きさ", "全画面", "整数倍で拡大", "操作の設定", "遊び方", "言語", "終了"},
     "一時停止",
     "オン",
     "オフ",
@@ -34,7 +36,8 @@ constexpr Texts kJapanese = {
     "ウィンドウを選ぶと続きます",
 };
 constexpr Texts kEnglish = {
-    {"Resume", "Volume", "Mute", "Music", "Window scale", "Fullscreen", "Whole-number scaling", "Language", "Quit"},
+    {"Resume", "Volume", "Mute", "Music", "Window scale", "Fullscreen", "Whole-number scaling", "Controls", "How to play",
+     "Language", "Quit"},
     "Paused",
     "On",
     "Off",
@@ -73,17 +76,11 @@ bool Step(PlayerSettings& s, PauseItem item, int direction) {
 constexpr int kFontSize = 20;
 constexpr int kPanelWidth = 540;
 constexpr int kLineHeight = 30;
-constexpr int kPanelPadding = 20;
+constexpr int kPanelPadding = kMenuPadding;
 constexpr int kValueColumn = 330;
-constexpr uint32_t kBlack = 0x000000;
-constexpr uint32_t kPanelColour = 0x101828;
-constexpr uint32_t kFrameColour = 0x8090B0;
-constexpr uint32_t kTextColour = 0xE0E0E0;
-constexpr uint32_t kSelectedColour = 0xFFE060;
-constexpr uint32_t kHintColour = 0xA0A0A0;
-constexpr int kDimAlpha = 150;
-constexpr int kPanelAlpha = 230;
-constexpr const char* kMenuFace = "Meiryo UI";
+constexpr uint32_t kTextColour = kMenuTextColour;
+constexpr uint32_t kSelectedColour = kMenuSelectedColour;
+constexpr uint32_t kHintColour = kMenuHintColour;
 
 // The menu's fonts, made the first time it is drawn; forgotten with the
 // font module's fonts at KitEnd.
@@ -98,14 +95,22 @@ int MenuFont(int size) {
     return font;
 }
 
-void Dim(Framebuffer& picture) {
-    RasterRect(picture, BlendState{BLEND_ALPHA, kDimAlpha}, 0, 0, Framebuffer::kWidth, Framebuffer::kHeight, kBlack,
-               true);
-}
-
 }  // namespace
 
+
 PauseAction PauseMenuKey(PauseMenu& menu, int code) {
+    if (menu.page == PausePage::Controls) {
+        const ControlsAction a = ControlsPageKey(menu.controls, menu.settings.bindings, code);
+        if (a == ControlsAction::Back) menu.page = PausePage::Main;
+        return a == ControlsAction::Changed ? PauseAction::Changed : PauseAction::None;
+    }
+    if (menu.page == PausePage::HowToPlay) {
+        if (code != KEY_RETURN && code != KEY_ESCAPE) return PauseAction::None;
+        menu.page = PausePage::Main;
+        if (!menu.howToPlayAtStart) return PauseAction::None;
+        menu.howToPlayAtStart = false;
+        return PauseAction::Resume;
+    }
     const PauseItem item = PauseItem(menu.selected);
     switch (code) {
         case KEY_UP: menu.selected = (menu.selected + kItemCount - 1) % kItemCount; return PauseAction::None;
@@ -116,10 +121,30 @@ PauseAction PauseMenuKey(PauseMenu& menu, int code) {
         case KEY_RETURN:
             if (item == PauseItem::Resume) return PauseAction::Resume;
             if (item == PauseItem::Quit) return PauseAction::Quit;
+            if (item == PauseItem::Controls) {
+                menu.page = PausePage::Controls;
+                menu.controls = ControlsPage{};
+                return PauseAction::None;
+            }
+            if (item == PauseItem::HowToPlay) {
+                menu.page = PausePage::HowToPlay;
+                return PauseAction::None;
+            }
             return Step(menu.settings, item, 1) ? PauseAction::Changed : PauseAction::None;
         case KEY_ESCAPE: return PauseAction::Resume;
         default: return PauseAction::None;
     }
+}
+
+bool PauseMenuWaitsForInput(const PauseMenu& menu) {
+    return menu.open && menu.page == PausePage::Controls && menu.controls.waiting;
+}
+
+PauseAction PauseMenuCaptured(PauseMenu& menu, int scancode, int padInput) {
+    if (!PauseMenuWaitsForInput(menu)) return PauseAction::None;
+    return ControlsPageCaptured(menu.controls, menu.settings.bindings, scancode, padInput) == ControlsAction::Changed
+               ? PauseAction::Changed
+               : PauseAction::None;
 }
 
 const char* PauseItemLabel(PauseItem item) {
@@ -153,15 +178,15 @@ void PauseItemValue(const PauseMenu& menu, PauseItem item, char* out, int size) 
 void DrawPauseMenu(Framebuffer& picture, void* context) {
     const PauseMenu& menu = *static_cast<const PauseMenu*>(context);
     const Texts& t = Current();
-    Dim(picture);
     const int font = MenuFont(kFontSize);
     const int small = MenuFont(kFontSize * 3 / 4);
+    if (menu.page == PausePage::Controls) return DrawControlsPage(picture, menu.controls, menu.settings.bindings, font, small);
+    if (menu.page == PausePage::HowToPlay) return DrawHowToPlay(picture, menu.settings.bindings, font, small);
+    MenuDim(picture);
     const int height = kPanelPadding * 2 + kLineHeight * (kItemCount + 2);
     const int left = (Framebuffer::kWidth - kPanelWidth) / 2;
     const int top = (Framebuffer::kHeight - height) / 2;
-    RasterRect(picture, BlendState{BLEND_ALPHA, kPanelAlpha}, left, top, left + kPanelWidth, top + height,
-               kPanelColour, true);
-    RasterRect(picture, BlendState{}, left, top, left + kPanelWidth, top + height, kFrameColour, false);
+    MenuPanel(picture, left, top, kPanelWidth, height);
     const BlendState plain{};
     int y = top + kPanelPadding;
     FontDrawText(picture, plain, font, left + kPanelPadding, y, kTextColour, t.title);
@@ -180,7 +205,7 @@ void DrawPauseMenu(Framebuffer& picture, void* context) {
 
 void DrawInactiveNotice(Framebuffer& picture, void*) {
     const Texts& t = Current();
-    Dim(picture);
+    MenuDim(picture);
     const BlendState plain{};
     const int y = Framebuffer::kHeight / 2 - kLineHeight;
     FontDrawText(picture, plain, MenuFont(kFontSize), kPanelPadding * 2, y, kTextColour, t.heldTitle);

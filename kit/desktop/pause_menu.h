@@ -3,22 +3,37 @@
 // without a window; it is drawn into a window-only overlay layer.
 #pragma once
 
+#include "kit/desktop/controls_page.h"
 #include "kit/desktop/player_settings.h"
 #include "kit/draw/raster.h"
 
-enum class PauseItem { Resume, Volume, Mute, Music, WindowScale, Fullscreen, WholeNumber, Language, Quit, Count };
+enum class PauseItem {
+    Resume, Volume, Mute, Music, WindowScale, Fullscreen, WholeNumber, Controls, HowToPlay, Language, Quit, Count
+};
 
 enum class PauseAction { None, Changed, Resume, Quit };
+
+// The menu's list, or one of its pages.
+enum class PausePage { Main, Controls, HowToPlay };
 
 struct PauseMenu {
     bool open = false;
     int selected = 0;
     PlayerSettings settings;
+    PausePage page = PausePage::Main;
+    ControlsPage controls;
+    // How to play shown at the first start: closing it resumes the game.
+    bool howToPlayAtStart = false;
 };
 
 // One key press (a game key code) in the open menu. Changed: settings holds
 // the player's new settings.
 PauseAction PauseMenuKey(PauseMenu& menu, int code);
+// Whether the controls page waits for a key or button, and what came:
+// a scancode or a pad input (the other -1). Changed: settings holds the
+// new bindings.
+bool PauseMenuWaitsForInput(const PauseMenu& menu);
+PauseAction PauseMenuCaptured(PauseMenu& menu, int scancode, int padInput);
 
 // The texts in the current language (KitLanguage()).
 const char* PauseItemLabel(PauseItem item);

@@ -3,6 +3,7 @@
 // picture, its record file and its traces stay the same whatever is set.
 #pragma once
 
+#include "kit/desktop/bindings.h"
 #include "kit/desktop/language.h"
 
 // What each setting can be, for the pause menu, the settings file and the
@@ -26,6 +27,7 @@ struct PlayerSettings {
     bool fullscreen = false;
     bool wholeNumberScaling = false;  // only whole-number scales, bars around
     Language language = Language::Japanese;
+    Bindings bindings;  // the window's keys and pad for the game's keys
 };
 
 // The mixer's master gain for the settings (0 silent .. 1 full).

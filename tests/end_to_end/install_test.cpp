@@ -213,6 +213,12 @@ TEST_F(InstalledGame, StartsFromAnEmptyFolderAndKeepsItsFilesInTheXdgFolder) {
                std::count_if(pixels.begin(), pixels.end(), [](uint32_t p) { return p != 0; }) > kWidth * kHeight / 100;
     }));
 
+    // A first start: "How to play" holds the game until RETURN closes it,
+    // and the settings file is kept from then on.
+    const fs::path settings = config() / "torvel/settings.ini";
+    EXPECT_FALSE(fs::exists(settings));
+    Shell(x + "xdotool windowfocus --sync " + id + " keydown Return sleep 0.3 keyup Return");
+    EXPECT_TRUE(WaitFor([&] { return fs::exists(settings); }));
     Shell(x + "xdotool windowfocus --sync " + id + " keydown Control_L sleep 0.3 keyup Control_L");
     const std::string shot = (home() / kScreenshotFolder / "Torvelプレイ画面_1.bmp").string();
     const std::string records = (home() / kRecordFileName).string();

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -17,6 +18,10 @@ public:
         if (!mkdtemp(pattern.data())) return;
         folder_ = pattern;
         setenv("XDG_CONFIG_HOME", folder_.c_str(), 1);
+        // An empty settings file: a game started by a test has been here
+        // before, so no first-start page holds it.
+        std::filesystem::create_directory(folder_ + "/torvel");
+        std::ofstream(folder_ + "/torvel/settings.ini");
     }
     void TearDown() override {
         std::error_code ignored;

@@ -79,6 +79,7 @@ public:
 
     void setHeld(bool held) override {
         audio_.setHeld(held);
+        input_.setMenuKeys(held);
         if (!held) {
             presenter_.restartPacing();
             input_.ignoreHeldKeys();
@@ -103,6 +104,7 @@ public:
     }
 
     void applyWindowSettings(const PlayerSettings& s) override {
+        input_.setBindings(s.bindings);
         presenter_.setWholeNumber(s.wholeNumberScaling);
         if (!window_.get()) return;
         window_.apply(s);
@@ -110,6 +112,8 @@ public:
     }
 
     bool keyDown(int code) override { return input_.keyDown(code); }
+    void captureInput(bool on) override { input_.setCapturing(on); }
+    bool takeCapturedInput(int& scancode, int& padInput) override { return input_.takeCaptured(scancode, padInput); }
 
     const char* presentPath() override { return presenter_.path(); }
 

@@ -2,44 +2,39 @@
 
 namespace {
 
-struct KeyMapping {
-    int code;
+// Keys that work the pause menu whatever is bound to them.
+struct MenuKey {
     SDL_Scancode scancode;
+    int code;
 };
-constexpr KeyMapping kKeys[] = {
-    {KEY_BACK, SDL_SCANCODE_BACKSPACE}, {KEY_W, SDL_SCANCODE_W},
-    {KEY_E, SDL_SCANCODE_E},            {KEY_R, SDL_SCANCODE_R},
-    {KEY_RETURN, SDL_SCANCODE_RETURN},  {KEY_LCONTROL, SDL_SCANCODE_LCTRL},
-    {KEY_G, SDL_SCANCODE_G},            {KEY_B, SDL_SCANCODE_B},
-    {KEY_M, SDL_SCANCODE_M},            {KEY_SPACE, SDL_SCANCODE_SPACE},
-    {KEY_RCONTROL, SDL_SCANCODE_RCTRL}, {KEY_UP, SDL_SCANCODE_UP},
-    {KEY_LEFT, SDL_SCANCODE_LEFT},      {KEY_RIGHT, SDL_SCANCODE_RIGHT},
-    {KEY_DOWN, SDL_SCANCODE_DOWN},      {KEY_ESCAPE, SDL_SCANCODE_ESCAPE},
-    {KEY_RETURN, SDL_SCANCODE_KP_ENTER},
+constexpr MenuKey kMenuKeys[] = {
+    {SDL_SCANCODE_UP, KEY_UP},       {SDL_SCANCODE_DOWN, KEY_DOWN},       {SDL_SCANCODE_LEFT, KEY_LEFT},
+    {SDL_SCANCODE_RIGHT, KEY_RIGHT}, {SDL_SCANCODE_RETURN, KEY_RETURN}, {SDL_SCANCODE_KP_ENTER, KEY_RETURN},
 };
-
-struct ButtonMapping {
+struct MenuButton {
     SDL_GameControllerButton button;
     int code;
 };
-constexpr ButtonMapping kButtons[] = {
-    {SDL_CONTROLLER_BUTTON_DPAD_UP, KEY_UP},       {SDL_CONTROLLER_BUTTON_DPAD_DOWN, KEY_DOWN},
-    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, KEY_LEFT},   {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, KEY_RIGHT},
-    {SDL_CONTROLLER_BUTTON_A, KEY_RETURN},         {SDL_CONTROLLER_BUTTON_B, KEY_BACK},
-    {SDL_CONTROLLER_BUTTON_X, KEY_R},              {SDL_CONTROLLER_BUTTON_Y, KEY_M},
-    {SDL_CONTROLLER_BUTTON_BACK, KEY_SPACE},       {SDL_CONTROLLER_BUTTON_START, KEY_ESCAPE},
+constexpr MenuButton kMenuButtons[] = {
+    {SDL_CONTROLLER_BUTTON_DPAD_UP, KEY_UP},     {SDL_CONTROLLER_BUTTON_DPAD_DOWN, KEY_DOWN},
+    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, KEY_LEFT}, {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, KEY_RIGHT},
+    {SDL_CONTROLLER_BUTTON_A, KEY_RETURN},
 };
-// One shoulder press is one wheel notch: left up, right down.
-constexpr double kShoulderNotches = 1.0;
+// One press of a wheel input is one notch.
+constexpr double kNotchesPerPress = 1.0;
 
 constexpr int kKeyboard = 0;
 
 }  // namespace
 
-int KeyCodeForScancode(SDL_Scancode scancode) {
-    for (const KeyMapping& k : kKeys)
-        if (k.scancode == scancode) return k.code;
-    return -1;
+void SdlInput::readySlots() {
+    if (slotsReady_) return;
+    for (int& s : keyPressed_) s = -1;
+    for (auto& pad : buttonPressed_)
+        for (int& s : pad) s = -1;
+    for (auto& pad : axisPressed_)
+        for (int& s : pad) s = -1;
+    slotsReady_ = true;
 }
 
 void SdlInput::beginFrame() {
@@ -48,12 +43,29 @@ void SdlInput::beginFrame() {
 
 void SdlInput::press(int code, bool down, int source) {
     if (code < 0 || code >= kCodes) return;
-    if (down && !held_[source][code]) tapped_[code] = true;
-    held_[source][code] = down;
+    if (code == kWheelUpCode || code == kWheelDownCode) {
+        if (down) wheel_ += code == kWheelUpCode ? kNotchesPerPress : -kNotchesPerPress;
+        return;
+    }
+    int& h = held_[source][code];
+    if (down && h == 0) tapped_[code] = true;
+    h = down ? h + 1 : h > 0 ? h - 1 : 0;
     if (!down) {
         bool any = false;
-        for (int s = 0; s < kSources; ++s) any = any || held_[s][code];
+        for (int s = 0; s < kSources; ++s) any = any || held_[s][code] > 0;
         if (!any) ignored_[code] = false;
+    }
+}
+
+void SdlInput::input(int& slot, int code, bool down, int source) {
+    if (down == (slot >= 0)) return;  // a repeat, or a release of nothing held
+    if (down) {
+        if (code < 0) return;
+        slot = code;
+        press(code, true, source);
+    } else {
+        press(slot, false, source);
+        slot = -1;
     }
 }
 
@@ -62,21 +74,23 @@ bool SdlInput::keyDown(int code) const {
     if (tapped_[code]) return true;
     if (ignored_[code]) return false;
     for (int s = 0; s < kSources; ++s)
-        if (held_[s][code]) return true;
+        if (held_[s][code] > 0) return true;
     return false;
 }
 
 void SdlInput::ignoreHeldKeys() {
     for (int c = 0; c < kCodes; ++c) {
         tapped_[c] = false;
-        for (int s = 0; s < kSources; ++s) ignored_[c] = ignored_[c] || held_[s][c];
+        for (int s = 0; s < kSources; ++s) ignored_[c] = ignored_[c] || held_[s][c] > 0;
     }
 }
 
 void SdlInput::releaseAll() {
     for (auto& source : held_)
-        for (bool& h : source) h = false;
+        for (int& h : source) h = 0;
     for (int c = 0; c < kCodes; ++c) ignored_[c] = false;
+    slotsReady_ = false;
+    readySlots();
 }
 
 double SdlInput::takeWheel() {
@@ -91,6 +105,20 @@ bool SdlInput::takeFullscreenToggle() {
     return t;
 }
 
+void SdlInput::setCapturing(bool on) {
+    capturing_ = on;
+    capturedKey_ = capturedPad_ = -1;
+}
+
+bool SdlInput::takeCaptured(int& scancode, int& padInput) {
+    scancode = capturedKey_;
+    padInput = capturedPad_;
+    if (scancode < 0 && padInput < 0) return false;
+    capturedKey_ = capturedPad_ = -1;
+    capturing_ = false;
+    return true;
+}
+
 int SdlInput::padSlot(SDL_JoystickID id, bool add) {
     for (int i = 0; i < kMaxGamepads; ++i)
         if (pads_[i] == id) return i;
@@ -100,33 +128,54 @@ int SdlInput::padSlot(SDL_JoystickID id, bool add) {
     return -1;
 }
 
-// The left stick as the arrow keys; each axis presses at most one of its two.
+int SdlInput::keyCode(SDL_Scancode sc) const {
+    if (menuKeys_)
+        for (const MenuKey& k : kMenuKeys)
+            if (k.scancode == sc) return k.code;
+    return CodeForScancode(bindings_, sc);
+}
+
+int SdlInput::buttonCode(int button) const {
+    if (menuKeys_)
+        for (const MenuButton& b : kMenuButtons)
+            if (b.button == button) return b.code;
+    return CodeForPadInput(bindings_, PadButton(button));
+}
+
+// Each axis presses at most one of its two directions.
 void SdlInput::setAxis(int pad, int axis, int value) {
+    if (axis < 0 || axis >= SDL_CONTROLLER_AXIS_MAX) return;
     const int source = 1 + kMaxGamepads + pad;
-    int negative, positive;
-    if (axis == SDL_CONTROLLER_AXIS_LEFTX) {
-        negative = KEY_LEFT, positive = KEY_RIGHT;
-    } else if (axis == SDL_CONTROLLER_AXIS_LEFTY) {
-        negative = KEY_UP, positive = KEY_DOWN;
-    } else {
-        return;
+    for (const bool positive : {false, true}) {
+        const bool down = positive ? value > kStickDeadZone : value < -kStickDeadZone;
+        const int in = PadAxis(axis, positive);
+        int& slot = axisPressed_[pad][in - kPadAxisBase];
+        if (down && slot < 0 && capturing_) {
+            capturedPad_ = in;
+            continue;
+        }
+        input(slot, CodeForPadInput(bindings_, in), down, source);
     }
-    press(negative, value < -kStickDeadZone, source);
-    press(positive, value > kStickDeadZone, source);
 }
 
 void SdlInput::handle(const SDL_Event& e) {
+    readySlots();
     switch (e.type) {
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
             const bool down = e.type == SDL_KEYDOWN;
             const SDL_Scancode sc = e.key.keysym.scancode;
+            if (sc < 0 || sc >= SDL_NUM_SCANCODES) break;
             if (down && !e.key.repeat &&
                 (sc == SDL_SCANCODE_F11 || (sc == SDL_SCANCODE_RETURN && (e.key.keysym.mod & KMOD_ALT)))) {
                 fullscreenToggle_ = true;
                 return;  // Alt+Enter is not RETURN for the game
             }
-            press(KeyCodeForScancode(sc), down, kKeyboard);
+            if (down && capturing_ && sc != kEscapeScancode && keyPressed_[sc] < 0) {
+                if (!e.key.repeat) capturedKey_ = sc;
+                break;
+            }
+            input(keyPressed_[sc], keyCode(sc), down, kKeyboard);
             break;
         }
         case SDL_MOUSEWHEEL: {
@@ -142,12 +191,15 @@ void SdlInput::handle(const SDL_Event& e) {
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_CONTROLLERBUTTONUP: {
             const int pad = padSlot(e.cbutton.which, true);
-            if (pad < 0) break;
+            const int button = e.cbutton.button;
+            if (pad < 0 || button >= SDL_CONTROLLER_BUTTON_MAX) break;
             const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
-            if (down && e.cbutton.button == SDL_CONTROLLER_BUTTON_LEFTSHOULDER) wheel_ += kShoulderNotches;
-            if (down && e.cbutton.button == SDL_CONTROLLER_BUTTON_RIGHTSHOULDER) wheel_ -= kShoulderNotches;
-            for (const ButtonMapping& b : kButtons)
-                if (b.button == e.cbutton.button) press(b.code, down, 1 + pad);
+            int& slot = buttonPressed_[pad][button];
+            if (down && capturing_ && button != kStartButton && slot < 0) {
+                capturedPad_ = PadButton(button);
+                break;
+            }
+            input(slot, buttonCode(button), down, 1 + pad);
             break;
         }
         case SDL_CONTROLLERAXISMOTION: {
@@ -158,10 +210,8 @@ void SdlInput::handle(const SDL_Event& e) {
         case SDL_CONTROLLERDEVICEREMOVED: {
             const int pad = padSlot(e.cdevice.which, false);
             if (pad < 0) break;
-            for (int c = 0; c < kCodes; ++c) {
-                press(c, false, 1 + pad);
-                press(c, false, 1 + kMaxGamepads + pad);
-            }
+            for (int& slot : buttonPressed_[pad]) input(slot, -1, false, 1 + pad);
+            for (int& slot : axisPressed_[pad]) input(slot, -1, false, 1 + kMaxGamepads + pad);
             pads_[pad] = -1;
             break;
         }
