@@ -6,8 +6,19 @@ set -euo pipefail
 cd "$(dirname "$0")"
 . tools/setup.sh
 need_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+case "${1:-}" in
+    # ./test.sh coverage: line and branch coverage of the release suite, per
+    # room and per file, in build-coverage/coverage/ (a report, no threshold).
+    coverage) need_packages "${COVERAGE_PACKAGES[@]}"; coverage_report; exit ;;
+    # ./test.sh mutants: the planted faults of tools/mutants/faults.tsv, each
+    # run against the release tests (minutes; not part of the default run).
+    mutants) need_packages "${MUTANT_PACKAGES[@]}"; python3 tools/mutants.py "${@:2}"; exit ;;
+    "") ;;
+    *) echo "usage: ./test.sh [coverage | mutants [--only N,...]]" >&2; exit 2 ;;
+esac
 build ON
 (cd build && ctest --output-on-failure -j2)
+tools/mutants_check.sh
 
 build_sanitized
 sanitizer_env

@@ -57,3 +57,26 @@ sanitizer_env() {
     export LSAN_OPTIONS="suppressions=$root/tests/sanitizer/lsan.supp:print_suppressions=0"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 }
+
+# ./test.sh coverage: the release suite built by gcc with --coverage in
+# build-coverage, then gcovr's line and branch figures per room (folder) and
+# per file, as HTML and text.
+COVERAGE_PACKAGES=(gcovr)
+MUTANT_PACKAGES=(python3 ccache)
+
+coverage_report() {
+    # Atomic counters: pictures are drawn on several threads, and racing
+    # counts come out negative, which gcovr refuses to read.
+    cmake -S . -B build-coverage -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g --coverage -fprofile-update=atomic" \
+        -DCMAKE_EXE_LINKER_FLAGS="--coverage" -DTORVEL_TESTS=ON >/dev/null
+    cmake --build build-coverage -j"$(nproc)" --target torvel torvel_tests
+    find build-coverage -name '*.gcda' -delete
+    (cd build-coverage && ctest -j"$(nproc)" --output-on-failure) || echo "(some tests failed; coverage of the run as it went)"
+    local out=build-coverage/coverage
+    mkdir -p "$out"
+    local filters=(--root . --object-directory build-coverage --exclude 'tests/' --exclude 'bench/' --exclude 'build-coverage/'
+        --exclude-unreachable-branches --exclude-throw-branches)
+    gcovr "${filters[@]}" --html-details "$out/index.html" --json-summary "$out/summary.json" >/dev/null
+    python3 tools/coverage_rooms.py "$out/summary.json" "$out/files.txt" | tee "$out/rooms.txt"
+    echo "per file: $out/files.txt; HTML: $out/index.html"
+}

@@ -1,5 +1,6 @@
 // The stillness limit: which frames count, when the limit trips, its
 // warning, alarm and timer, and the release marker it leaves.
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -168,4 +169,41 @@ TEST(FlightStillness, ARestartCountsOnlyTheStepEndsBeforeGo) {
     ASSERT_TRUE(run.frames(183));
     EXPECT_EQ(g.flight.countdownValue, 0);
     EXPECT_EQ(g.flight.stillFrames, 3);
+}
+
+// After the limit trips, one arrow held brakes less than no key at all: the
+// craft settles at a clearly higher speed than a still one.
+TEST(FlightStillness, OneArrowHeldAfterTheLimitSettlesFasterThanNoKey) {
+    double settled[2] = {};
+    for (const bool arrow : {false, true}) {
+        TempWorkFolder folder;
+        GameRun run;
+        Game& g = run.game();
+        FlyTo(run, kGoFrame + 7);
+        if (arrow) run.hold(KEY_RIGHT, 324 + 400);
+        ASSERT_TRUE(run.frames(324 + 398));
+        ASSERT_EQ(g.flight.speedLimitLatched, 1) << (arrow ? "arrow" : "no key");
+        const double before = g.flight.craftSpeed;
+        ASSERT_TRUE(run.frames(1));
+        settled[arrow] = g.flight.craftSpeed;
+        EXPECT_NEAR(settled[arrow], before, 1e-6) << (arrow ? "arrow" : "no key") << ": not settled";
+    }
+    EXPECT_GT(std::abs(settled[1]), 1.5 * std::abs(settled[0])) << settled[1] << " against " << settled[0];
+}
+
+// The frames of a retirement are not flown: they never count as stillness.
+TEST(FlightStillness, ARetirementsFramesDoNotCount) {
+    TempWorkFolder folder;
+    GameRun run;
+    Game& g = run.game();
+    FlyTo(run, kGoFrame + 60);
+    const int32_t before = g.flight.stillFrames;
+    run.hold(KEY_R, 1);
+    ASSERT_TRUE(run.frames(1));
+    ASSERT_NE(g.flight.retireState, 0);
+    const int32_t atRetire = g.flight.stillFrames;
+    EXPECT_LE(atRetire, before + 1);
+    ASSERT_TRUE(run.frames(30));
+    ASSERT_NE(g.flight.retireState, 0) << "the retirement ended too soon for this test";
+    EXPECT_EQ(g.flight.stillFrames, atRetire);
 }

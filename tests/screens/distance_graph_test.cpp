@@ -315,6 +315,24 @@ TEST_F(GraphTest, TheInfoBoxCollapsesWhileAKeyIsHeld) {
     EXPECT_EQ(box(first + 103), "DrawRect 350 100 650 115 100,100,100 1");
 }
 
+// A point exactly at the middle of the picture's height counts as the upper
+// half: its box hangs below it like a higher one's, it does not stand above.
+TEST_F(GraphTest, AnInfoBoxAtExactlyTheMiddleHeightHangsBelowItsPoint) {
+    GameRun run;
+    for (double d : {40.0, 10.0, 20.0}) RecordPlay(run.game().records, 0, d);  // the newest at half the best
+    const long first = OpenGraph(run);
+    ASSERT_TRUE(run.frames(100));
+    const int mid = int(run.game().shell.screenHeight) / 2;
+    // The box is drawn from its point's height (the header's boxes are not).
+    std::vector<int> bottoms;
+    for (const std::string& l : run.lines("DrawRect", first + 99)) {
+        int x1, y1, x2, y2, grey = 0;
+        std::sscanf(l.c_str(), "DrawRect %d %d %d %d 100,100,100%n", &x1, &y1, &x2, &y2, &grey);
+        if (grey > 0 && y1 == mid) bottoms.push_back(y2);
+    }
+    EXPECT_EQ(bottoms, std::vector<int>{mid + 79});
+}
+
 TEST_F(GraphTest, BackReturnsToTheModeSelect) {
     GameRun run;
     OpenGraph(run);

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "kit/files/picture_bounds.h"
 #include "kit/files/png_file.h"
 #include "kit/files/wav.h"
 #include "tests/support/child_process.h"
@@ -116,6 +117,37 @@ TEST(RecordSafety, OversizedPicturesAndSoundsAreRefusedFromTheirHeaders) {
         EXPECT_EQ(WaitFor(pid), 0) << "refused";
         EXPECT_NE(err.find(c.note), std::string::npos) << err;
         EXPECT_EQ(Lines(err), 1) << err;
+    }
+}
+
+// The side bound is inclusive, on each side alone: a picture of exactly
+// kMaxImageSide passes, one pixel more either way is refused.
+TEST(RecordSafety, APictureMayBeExactlyAtTheSideBoundAndNotAPixelMore) {
+    TempWorkFolder folder(false);
+    const struct {
+        uint32_t w, h;
+        bool ok;
+    } cases[] = {
+        {kMaxImageSide, kMaxImageSide, true},
+        {1, kMaxImageSide, true},
+        {kMaxImageSide + 1, 1, false},
+        {1, kMaxImageSide + 1, false},
+        {kMaxImageSide, kMaxImageSide + 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
+        std::string png("\x89PNG\r\n\x1a\n", 8);
+        PutBe32(png, 13);
+        png += "IHDR";
+        PutBe32(png, c.w);
+        PutBe32(png, c.h);
+        png += std::string("\x08\x06\x00\x00\x00", 5);
+        PutBe32(png, 0);
+        PutBe32(png, 0);
+        png += "IEND";
+        PutBe32(png, 0);
+        WriteTextFile("side.png", png);
+        EXPECT_EQ(PictureWithinBounds("side.png"), c.ok);
     }
 }
 

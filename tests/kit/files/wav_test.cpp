@@ -117,6 +117,7 @@ TEST(WavReader, RejectsBrokenFilesAndLeavesTheOutputAlone) {
         {"not RIFF", "RIFX" + good.substr(4)},
         {"not WAVE", good.substr(0, 8) + "AVI " + good.substr(12)},
         {"cut in the data", good.substr(0, good.size() - 3)},
+        {"data one byte past the file", good.substr(0, good.size() - 1)},
         {"cut in a header", good.substr(0, 14)},
         {"data size beyond the file", lyingData},
         {"chunk size beyond the file", hugeChunk},
@@ -156,4 +157,27 @@ TEST(WavReader, LoadsFromAFileAndRefusesMissingOnes) {
     EXPECT_FALSE(LoadWav("missing.wav", d));
     EXPECT_FALSE(LoadWav(".", d));  // a folder
     EXPECT_FALSE(LoadWav(nullptr, d));
+}
+
+// The length bound is inclusive: the longest sound the game takes is exactly
+// 60 s, and one frame more is refused from the header with a note.
+TEST(WavReader, AGameSoundMayLastExactlySixtySecondsAndNotAFrameMore) {
+    TempWorkFolder folder(false);
+    constexpr int kRate = 1000;
+    const struct {
+        const char* name;
+        int frames;
+        bool loads;
+    } cases[] = {{"sixty.wav", 60 * kRate, true}, {"longer.wav", 60 * kRate + 1, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string bytes = Riff(Fmt(1, kRate, 8) + Chunk("data", std::string(size_t(c.frames), '\x80')));
+        FILE* f = fopen(c.name, "wb");
+        ASSERT_TRUE(f);
+        fwrite(bytes.data(), 1, bytes.size(), f);
+        fclose(f);
+        SoundData d;
+        EXPECT_EQ(LoadGameSound(c.name, d), c.loads);
+        EXPECT_EQ(d.samples.size(), c.loads ? size_t(c.frames) : 0u);
+    }
 }

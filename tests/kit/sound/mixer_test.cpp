@@ -327,3 +327,46 @@ TEST(PlayerSettingsSound, VolumeMuteAndMusicReachTheMixer) {
     KitApplySettings(PlayerSettings{});
     EXPECT_EQ(Kit().mixer->masterGain(), 1.0);
 }
+
+// A player's own sound may be stereo: each side keeps its channel, also
+// between source samples when the rate differs from the output's.
+TEST(MixerChannels, AStereoSourceKeepsItsSides) {
+    struct Case {
+        int rate;
+        const char* what;
+    } const cases[] = {{kOut, "sample for sample"}, {kOut / 3, "interpolated"}};
+    for (const Case& c : cases) {
+        SoundData d;
+        d.rate = c.rate;
+        d.channels = 2;
+        // Left rises, right stays: a swap, a copy or a shared value all show.
+        for (int i = 0; i < 400; ++i) {
+            d.samples.push_back(int16_t(1000 + 10 * i));
+            d.samples.push_back(-3000);
+        }
+        Mixer m(kOut);
+        const int s = m.add(std::move(d), 1);
+        m.play(s, false, true);
+        const std::vector<int16_t> out = Mix(m, 300);
+        for (int f = 0; f < 300; ++f) {
+            const double want = 1000 + 10.0 * f * c.rate / kOut;
+            EXPECT_NEAR(out[2 * size_t(f)], want, 1.0) << c.what << " left " << f;
+            EXPECT_EQ(out[2 * size_t(f) + 1], -3000) << c.what << " right " << f;
+        }
+    }
+}
+
+// The first sample after a volume change is one glide step from the last
+// one before it: a jump there is a click.
+TEST(MixerVolume, TheFirstSampleAfterAChangeIsOneGlideStepAway) {
+    for (const int volume : {0, 128, 255}) {
+        Mixer m(kOut);
+        const int s = m.add(Constant(12000, 100), 1);
+        m.setVolume(s, 200);
+        m.play(s, true, true);
+        const int16_t before = Mix(m, 64)[2 * 63];
+        m.setVolume(s, volume);
+        const int16_t after = Mix(m, 1)[0];
+        EXPECT_LE(std::abs(after - before), 12000 / 256 + 1) << "to volume " << volume;
+    }
+}
