@@ -42,7 +42,10 @@ const char kHelp[] =
     "                      800 samples per frame: a sound started in frame N begins\n"
     "                      at sample 800*N\n"
     "\n"
-    "Bad arguments or a bad keys file exit with code 2 before anything runs.\n";
+    "Bad arguments or a bad keys file exit with code 2 before anything runs.\n"
+    "Records in use by another game, or there but unreadable, exit with code 1\n"
+    "before anything runs. Records still failing to save when a window game ends\n"
+    "are written to a rescue file (its path is printed) and it exits with code 3.\n";
 
 namespace {
 
