@@ -10,6 +10,8 @@
 
 namespace {
 
+// The player's settings and the shell's listener outlive a kit session:
+// the shell sets them once for the process, and a restarted kit keeps them.
 PlayerSettings g_settings;
 SettingsChanged g_changed = nullptr;
 void* g_changedContext = nullptr;

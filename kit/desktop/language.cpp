@@ -16,7 +16,9 @@
 
 namespace {
 
-// The game's texts, as handed over at start-up.
+// The game's texts, as handed over at start-up. These, the Latin faces, the
+// language and the caption are the game's, given before the kit starts and
+// kept over KitEnd; only the fonts' notes go with the fonts.
 const TextPair* g_printed = nullptr;
 size_t g_printedCount = 0;
 const TextPair* g_captionPair = nullptr;

@@ -135,7 +135,8 @@ std::vector<std::unique_ptr<Font>> g_fonts;
 std::vector<std::unique_ptr<Rendering>> g_renderings;
 
 // The characters beyond ASCII of the game's texts, rasterised into every
-// atlas up front; and the same as UTF-8.
+// atlas up front; and the same as UTF-8. Handed over by the shell before
+// the kit starts, so KitEnd keeps them (FontShutdown frees the fonts).
 std::vector<char32_t> g_preloaded;
 std::string g_preloadedText;
 

@@ -11,6 +11,8 @@
 
 namespace raster {
 
+// A switch for the process (tests and benchmarks compare the two paths),
+// not kit state: KitEnd leaves it as it is.
 bool g_wideAllowed = true;
 
 }  // namespace raster
