@@ -97,12 +97,7 @@ bool WriteBackupCopy(const char* name, char* written, size_t writtenSize) {
     }
     std::vector<unsigned char> bytes(size_t(st.st_size));
     size_t got = 0;
-    while (got < bytes.size()) {
-        const ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        got += size_t(n);
-    }
+    ReadUpTo(fd, bytes.data(), bytes.size(), got);
     close(fd);
     char backup[PATH_MAX];
     snprintf(backup, sizeof backup, "%s.bak", name);

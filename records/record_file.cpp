@@ -26,19 +26,6 @@ DateTime Now() {
     return d;
 }
 
-// Reads up to size bytes: the count read, or -1 on a read error.
-ssize_t ReadUpTo(int fd, unsigned char* data, size_t size) {
-    size_t got = 0;
-    while (got < size) {
-        ssize_t n = read(fd, data + got, size - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return -1;
-        if (n == 0) break;
-        got += size_t(n);
-    }
-    return ssize_t(got);
-}
-
 // The full path of a name, for messages.
 void Where(const char* name, char* out, size_t outSize) {
     char cwd[PATH_MAX];
@@ -172,7 +159,8 @@ RecordReadResult RecordFileLoad(RecordFile& records, const char* name, char* why
         return RECORD_READ_REFUSED;
     }
     // A short file fills what it has; the rest stays as it was.
-    const ssize_t got = ReadUpTo(fd, reinterpret_cast<unsigned char*>(&records), kRecordFileSize);
+    size_t bytesRead = 0;
+    const ssize_t got = ReadUpTo(fd, reinterpret_cast<unsigned char*>(&records), kRecordFileSize, bytesRead);
     const int error = errno;
     close(fd);
     if (got < 0) {

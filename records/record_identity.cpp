@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <vector>
 
+#include "kit/files/atomic_file.h"
+
 namespace {
 
 constexpr uint64_t kFnvOffset = 14695981039346656037ull;
@@ -49,12 +51,7 @@ bool RecordIdentityOf(const char* name, RecordIdentity& out) {
     Fill(st, out);
     std::vector<unsigned char> bytes(size_t(st.st_size) < kMostBytesRead ? size_t(st.st_size) : kMostBytesRead);
     size_t got = 0;
-    while (got < bytes.size()) {
-        const ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        got += size_t(n);
-    }
+    ReadUpTo(fd, bytes.data(), bytes.size(), got);
     close(fd);
     out.digest = RecordDigest(bytes.data(), got);
     return true;

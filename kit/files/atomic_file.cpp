@@ -50,6 +50,18 @@ bool SyncFolderOf(const char* path) {
 
 }  // namespace
 
+ssize_t ReadUpTo(int fd, unsigned char* data, size_t size, size_t& got) {
+    got = 0;
+    while (got < size) {
+        const ssize_t n = read(fd, data + got, size - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return -1;
+        if (n == 0) break;
+        got += size_t(n);
+    }
+    return ssize_t(got);
+}
+
 bool WriteWhole(int fd, const void* bytes, size_t size) {
     const unsigned char* data = static_cast<const unsigned char*>(bytes);
     while (size > 0) {

@@ -25,3 +25,6 @@ void AtomicFileDiscard(int fd, const char* temp);
 void AtomicFileSweep(const char* folder);
 // Writes all of the bytes (retrying short writes); false with errno.
 bool WriteWhole(int fd, const void* bytes, size_t size);
+// Reads up to size bytes, going on after interrupted reads: the count read,
+// or -1 on a read error. got holds the bytes read before the end or error.
+ssize_t ReadUpTo(int fd, unsigned char* data, size_t size, size_t& got);
