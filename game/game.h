@@ -24,6 +24,9 @@ struct ShellState {
     int32_t Scene;
     int64_t frameDeadline;
     int32_t screenshotKeyHeld;
+    // The number of the last picture taken this session: its files may still
+    // be on their way to disk when the next press looks for a free number.
+    int64_t lastScreenshotNumber;
     double screenshotFlash;
     const char* recordFileName;
     char screenshotFileName[128];

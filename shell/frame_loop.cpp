@@ -84,6 +84,7 @@ void ScreenshotStep(Game& g) {
             bool saved = false;
             int error = 0;
             long long number = countBefore < 2147483647 ? (long long)countBefore + 1 : countBefore;
+            if (number <= s.lastScreenshotNumber) number = s.lastScreenshotNumber + 1;
             for (int tries = 0; tries < kScreenshotNameTries && !saved; ++tries, ++number) {
                 number = FreeScreenshotNumber(number);
                 NameScreenshot(s, number);
@@ -93,7 +94,7 @@ void ScreenshotStep(Game& g) {
                 // Taken between the look and the save: the next free one.
                 if (!saved && error != EEXIST) break;
             }
-            if (saved) --number;
+            if (saved) s.lastScreenshotNumber = --number;
             // The counter follows the number used, up to the largest it holds.
             g.records.screenshotCount = int32_t(number < 2147483647 ? number : 2147483647);
             ReportSave(SAVE_SCREENSHOT, saved, error, s.screenshotFileName);

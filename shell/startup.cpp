@@ -47,6 +47,7 @@ void SetStartValues(Game& g) {
     ShellState& s = g.shell;
     s.Scene = SceneTitle;
     s.screenshotKeyHeld = 0;
+    s.lastScreenshotNumber = 0;
     s.screenshotFlash = 0;
     s.recordFileName = kRecordFileName;
     s.screenshotFileName[0] = 0;

@@ -1,4 +1,5 @@
 #include "kit/files/picture_bounds.h"
+#include "kit/files/regular_file.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -16,7 +17,7 @@ uint32_t Be32(const unsigned char* p) { return uint32_t(p[0]) << 24 | uint32_t(p
 }  // namespace
 
 bool PictureWithinBounds(const char* path) {
-    FILE* f = fopen(path, "rb");
+    FILE* f = OpenRegularFile(path);
     if (!f) return false;
     bool ok = fseek(f, 0, SEEK_END) == 0;
     const long size = ok ? ftell(f) : -1;

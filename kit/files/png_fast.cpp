@@ -1,4 +1,5 @@
 #include "kit/files/png_fast.h"
+#include "kit/files/regular_file.h"
 
 #include <zlib.h>
 
@@ -17,7 +18,7 @@ constexpr uint64_t kMaxPixels = uint64_t(1) << 26;
 uint32_t Be32(const unsigned char* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
 
 bool ReadFile(const char* path, std::vector<unsigned char>& out) {
-    FILE* f = std::fopen(path, "rb");
+    FILE* f = OpenRegularFile(path);
     if (!f) return false;
     bool ok = std::fseek(f, 0, SEEK_END) == 0;
     const long size = ok ? std::ftell(f) : -1;

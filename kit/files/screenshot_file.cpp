@@ -74,6 +74,10 @@ struct Writer {
     int height = 0;
     uint32_t pixels[kMaxWidth * kMaxHeight];
     char path[PATH_MAX];
+    // The BMP, written whole under its temporary name, waits for its PNG.
+    int bmpFd = -1;
+    char bmpTemp[PATH_MAX];
+    char bmpPath[PATH_MAX];
     // The last failure, until taken.
     bool failed = false;
     int failedError = 0;
@@ -109,18 +113,31 @@ void WriterLoop(Writer* w) {
         w->wake.wait(lock, [w] { return w->pending || w->stop; });
         if (!w->pending) return;
         lock.unlock();
-        // Only this thread touches the picture while it is pending.
-        const bool ok = WritePngFile(w->path, w->pixels, w->width, w->height);
-        const int error = errno;
+        // Only this thread touches the picture while it is pending. The PNG
+        // goes into place before the BMP, so a BMP is never left without
+        // its PNG; a PNG that failed still lets the BMP in.
+        const bool pngOk = WritePngFile(w->path, w->pixels, w->width, w->height);
+        const int pngError = errno;
+        const bool bmpOk = AtomicFileCommitNew(w->bmpFd, w->bmpTemp, w->bmpPath);
+        const int bmpError = errno;
         lock.lock();
-        if (!ok) {
+        w->bmpFd = -1;
+        if (!pngOk || !bmpOk) {
             w->failed = true;
-            w->failedError = error;
-            snprintf(w->failedPath, sizeof w->failedPath, "%s", w->path);
+            w->failedError = bmpOk ? pngError : bmpError;
+            snprintf(w->failedPath, sizeof w->failedPath, "%s", bmpOk ? w->path : w->bmpPath);
         }
         w->pending = false;
         w->done.notify_all();
     }
+}
+
+// Names made absolute now: the working folder may change before the thread
+// gets to them.
+bool AbsoluteName(const char* name, char* out, size_t outSize) {
+    char cwd[PATH_MAX];
+    if (name[0] == '/' || !getcwd(cwd, sizeof cwd)) return snprintf(out, outSize, "%s", name) < int(outSize);
+    return snprintf(out, outSize, "%s/%s", cwd, name) < int(outSize);
 }
 
 // The PNG's name: the BMP's with ".png" in place of ".bmp" (or added).
@@ -130,11 +147,7 @@ bool PngNameFor(const char* bmpPath, char* out, size_t outSize) {
     const int keep = int(bmp ? length - 4 : length);
     char name[PATH_MAX];
     if (snprintf(name, sizeof name, "%.*s.png", keep, bmpPath) >= int(sizeof name)) return false;
-    // Made absolute now: the working folder may change before the thread
-    // gets to it.
-    char cwd[PATH_MAX];
-    if (name[0] == '/' || !getcwd(cwd, sizeof cwd)) return snprintf(out, outSize, "%s", name) < int(outSize);
-    return snprintf(out, outSize, "%s/%s", cwd, name) < int(outSize);
+    return AbsoluteName(name, out, outSize);
 }
 
 }  // namespace
@@ -209,13 +222,18 @@ void WaitForScreenshots() {
 }
 
 bool SaveScreenshotFiles(const Framebuffer& fb, int x1, int y1, int x2, int y2, const char* path) {
+    char bmp[PATH_MAX];
     char temp[PATH_MAX];
     char png[PATH_MAX];
-    if (!PngNameFor(path, png, sizeof png)) {
+    if (!AbsoluteName(path, bmp, sizeof bmp) || !PngNameFor(path, png, sizeof png)) {
         errno = ENAMETOOLONG;
         return false;
     }
-    const int fd = AtomicFileBegin(path, kPictureMode, temp, sizeof temp);
+    Writer& w = TheWriter();
+    std::unique_lock<std::mutex> lock(w.mutex);
+    // One picture at a time: the one before is in place before this starts.
+    w.done.wait(lock, [&w] { return !w.pending; });
+    const int fd = AtomicFileBegin(bmp, kPictureMode, temp, sizeof temp);
     if (fd < 0) return false;
     // SaveBmp writes through its own handle; fd keeps the file to flush.
     errno = 0;
@@ -224,12 +242,8 @@ bool SaveScreenshotFiles(const Framebuffer& fb, int x1, int y1, int x2, int y2, 
         AtomicFileDiscard(fd, temp);
         return false;
     }
-    if (!AtomicFileCommitNew(fd, temp, path)) return false;
+    if (!w.running) return AtomicFileCommitNew(fd, temp, bmp);
 
-    Writer& w = TheWriter();
-    std::unique_lock<std::mutex> lock(w.mutex);
-    if (!w.running) return true;
-    w.done.wait(lock, [&w] { return !w.pending; });
     x1 = std::max(x1, 0), y1 = std::max(y1, 0);
     x2 = std::min(x2, kMaxWidth), y2 = std::min(y2, kMaxHeight);
     w.width = x2 - x1;
@@ -238,6 +252,9 @@ bool SaveScreenshotFiles(const Framebuffer& fb, int x1, int y1, int x2, int y2, 
         memcpy(w.pixels + size_t(y) * w.width, fb.pixels + size_t(y1 + y) * kMaxWidth + x1,
                sizeof(uint32_t) * size_t(w.width));
     snprintf(w.path, sizeof w.path, "%s", png);
+    w.bmpFd = fd;
+    snprintf(w.bmpTemp, sizeof w.bmpTemp, "%s", temp);
+    snprintf(w.bmpPath, sizeof w.bmpPath, "%s", bmp);
     w.pending = true;
     w.wake.notify_all();
     return true;

@@ -1,8 +1,8 @@
-// Screenshots written whole or not at all: the BMP under its name, then the
-// same picture as PNG beside it (".png" in place of ".bmp"), each through a
-// temporary file renamed when complete. The PNG is compressed on a thread
-// of its own so a screenshot never costs the game a frame; it uses only
-// memory taken at kit start.
+// Screenshots written whole or not at all: the BMP and the same picture as
+// PNG beside it (".png" in place of ".bmp"), each through a temporary file
+// renamed when complete, the PNG first, so a BMP in place always has its
+// PNG. The PNG is compressed on a thread of its own so a screenshot never
+// costs the game a frame; it uses only memory taken at kit start.
 #pragma once
 
 #include <cstddef>
@@ -14,16 +14,17 @@
 void ScreenshotWriterStart();
 void ScreenshotWriterStop();
 
-// Writes the region (clipped to the framebuffer) as a BMP under path and
-// hands the same pixels to the PNG thread. False, with errno, when the BMP
-// could not be written: nothing is then left under its name, and no PNG is
-// made. Neither picture ever replaces a file: a name already taken fails
-// with EEXIST (the BMP) or as a PNG failure.
+// Writes the region (clipped to the framebuffer) as a BMP under a temporary
+// name and hands it with the same pixels to the PNG thread, which puts the
+// PNG and then the BMP in place. False, with errno, when the BMP could not
+// be written: nothing is then left under its name, and no PNG is made.
+// Neither picture ever replaces a file: a name taken meanwhile is a late
+// failure, like a PNG that could not be written (TakePngFailure).
 bool SaveScreenshotFiles(const Framebuffer& fb, int x1, int y1, int x2, int y2, const char* path);
 // Waits until the last picture handed over is written (or has failed).
 void WaitForScreenshots();
-// A PNG that could not be written since the last call: true, with the
-// error number and its file name.
+// A picture that could not be put in place since the last call: true, with
+// the error number and its file name.
 bool TakePngFailure(int& error, char* path, size_t pathSize);
 
 // Writes width x height pixels (0x00RRGGBB rows, top row first) as a PNG to

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "kit/files/wav.h"
+#include "kit/files/regular_file.h"
 
 namespace {
 
@@ -141,7 +142,7 @@ bool DeclaredSeconds(FILE* f, double& seconds) {
 
 bool LoadWav(const char* path, SoundData& out) {
     if (!path) return false;
-    FILE* f = fopen(path, "rb");
+    FILE* f = OpenRegularFile(path);
     if (!f) return false;
     std::vector<uint8_t> bytes;
     bool ok = fseek(f, 0, SEEK_END) == 0;
@@ -157,7 +158,7 @@ bool LoadWav(const char* path, SoundData& out) {
 
 bool LoadGameSound(const char* path, SoundData& out) {
     if (!path) return false;
-    FILE* f = fopen(path, "rb");
+    FILE* f = OpenRegularFile(path);
     if (!f) return false;
     double seconds = 0;
     const bool tooLong = DeclaredSeconds(f, seconds) && seconds > kMaxSoundSeconds;

@@ -1,6 +1,11 @@
 // Pictures and sounds that cannot be loaded are said, each on a line of its
 // own, and once in the window; the game plays on.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <future>
 
 #include "kit/desktop/notice.h"
 #include "shell/assets.h"
@@ -23,22 +28,38 @@ TEST(AssetReport, EachMissingOrDamagedAssetIsSaidOnceAndTheGamePlaysOn) {
     const char* gone = kImageTable[1].path;
     const char* aFolder = kImageTable[2].path;
     const char* cut = kSoundTable[3].path;
+    // Named pipes with no writer: opening one to read would wait for ever.
+    const char* pipedPicture = kImageTable[4].path;
+    const char* pipedSound = kSoundTable[5].path;
     fs::remove(gone);
     fs::remove(aFolder);
     fs::create_directory(aFolder);
     fs::remove(cut);
     WriteTextFile(cut, std::string(60, 'x'));
+    for (const char* piped : {pipedPicture, pipedSound}) {
+        fs::remove(piped);
+        ASSERT_EQ(mkfifo(piped, 0644), 0);
+    }
 
     testing::internal::CaptureStderr();
-    GameRun run;
+    std::unique_ptr<GameRun> run;
+    auto start = std::async(std::launch::async, [&run] { run = std::make_unique<GameRun>(); });
+    if (start.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+        // Let the stuck start go on, so the failure is reported, not a hang.
+        for (const char* piped : {pipedPicture, pipedSound}) close(open(piped, O_WRONLY | O_NONBLOCK));
+        ADD_FAILURE() << "the start waited on a named pipe";
+    }
+    start.wait();
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(err,
               "torvel: cannot load the picture " + folder.path() + "/" + gone + ": No such file or directory\n" +
                   "torvel: cannot load the picture " + folder.path() + "/" + aFolder + ": not a regular file\n" +
-                  "torvel: cannot load the sound " + folder.path() + "/" + cut + ": damaged or not readable\n");
+                  "torvel: cannot load the picture " + folder.path() + "/" + pipedPicture + ": not a regular file\n" +
+                  "torvel: cannot load the sound " + folder.path() + "/" + cut + ": damaged or not readable\n" +
+                  "torvel: cannot load the sound " + folder.path() + "/" + pipedSound + ": not a regular file\n");
     EXPECT_STREQ(KitNoticeText(NOTICE_ASSETS),
-                 "2 pictures and 1 sound could not be loaded; see the terminal or torvel --where");
-    EXPECT_TRUE(run.frames(30));
+                 "3 pictures and 2 sounds could not be loaded; see the terminal or torvel --where");
+    EXPECT_TRUE(run->frames(30));
 }
 
 TEST(AssetReport, AWholeDataFolderSaysNothing) {

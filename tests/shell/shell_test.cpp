@@ -11,6 +11,7 @@
 #include "kit/core/overlay.h"
 #include "kit/desktop/notice.h"
 #include "kit/desktop/player_settings.h"
+#include "kit/files/screenshot_file.h"
 #include "kit/sound/mixer.h"
 #include "shell/assets.h"
 #include "tests/support/alloc_counter.h"
@@ -112,6 +113,7 @@ TEST(Shell, ScreenshotsOnePerPressNumberedFromTheRecordFile) {
     EXPECT_EQ(run.framesOf("RecordFileWrite", ""), (std::vector<long>{5, 30, 52}));
     EXPECT_EQ(ScreenshotCounterOnDisk(folder), 44);
     // The folder is made when missing, and the pictures are real BMPs.
+    WaitForScreenshots();
     for (int n : {42, 43, 44}) {
         std::string bmp = folder.read(ShotName(n));
         ASSERT_GE(bmp.size(), 54u) << n;
@@ -160,6 +162,7 @@ TEST(Shell, FailedScreenshotNeitherFlashesNorKeepsItsNumber) {
     ASSERT_TRUE(run.frames(3));
     EXPECT_EQ(LastBlendParam(run, 7), 229);
     EXPECT_EQ(ScreenshotCounterOnDisk(folder), 1);
+    WaitForScreenshots();
     EXPECT_TRUE(folder.exists(ShotName(1)));
 }
 

@@ -10,6 +10,7 @@
 
 #include "kit/trace.h"
 #include "kit/core/kit_core.h"
+#include "kit/files/screenshot_file.h"
 
 namespace fs = std::filesystem;
 
@@ -29,14 +30,20 @@ TempWorkFolder::~TempWorkFolder() {
     fs::remove_all(path_, ec);
 }
 
+// A screenshot's files reach their names on the picture writer's thread;
+// what the game has handed over is on disk before a test looks.
 std::string TempWorkFolder::read(const std::string& name) const {
+    WaitForScreenshots();
     std::ifstream in(fs::path(path_) / name, std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
 }
 
-bool TempWorkFolder::exists(const std::string& name) const { return fs::exists(fs::path(path_) / name); }
+bool TempWorkFolder::exists(const std::string& name) const {
+    WaitForScreenshots();
+    return fs::exists(fs::path(path_) / name);
+}
 
 GameRun::GameRun(VirtualBackend::Options options, unsigned traceMask) : backend_(options), game_(new Game()) {
     KitUseBackend(&backend_);
