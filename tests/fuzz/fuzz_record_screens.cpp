@@ -1,8 +1,8 @@
 // Fuzzes the record file fast: the game starts once, and each input is read
 // as the record file into a fresh copy of the started game, which then goes
 // through every screen the records feed for a few frames, pictures not drawn
-// (their draw calls and texts still made): the mode select on the line and
-// MD the input's last bytes choose, that mode's distance graph with keys and
+// (their draw calls and texts still made): the mode select with its cursor on
+// the line and MD the input's last bytes choose, that mode's distance graph with keys and
 // the wheel, and a short run ended by retiring, which saves the records.
 // The whole-game target (fuzz_records.cpp) keeps the depth of a real start
 // and drawn pixels; this one gets through hundreds of files a second.
@@ -38,12 +38,14 @@ VirtualBackend& StartedOnce() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     VirtualBackend& backend = StartedOnce();
+    backend.clearScript();  // the keys of earlier inputs are behind it
     WriteFuzzFile(kRecordFileName, data, size);
     std::memcpy(&g_game, &g_started, sizeof g_game);
     char why[512];
     if (RecordFileLoad(g_game.records, kRecordFileName, why, sizeof why) == RECORD_READ_REFUSED) return 0;
-    const int md = size > 0 ? data[size - 1] % kMdCount : 0;
-    const int line = size > 1 ? data[size - 2] % kModeLineCount : 0;
+    // The cursor put where the input's last bytes choose, as the keys would.
+    g_game.select.mdIndex = size > 0 ? data[size - 1] % kMdCount : 0;
+    g_game.select.modeCursor = size > 1 ? data[size - 2] % kModeLineCount : 0;
 
     // A key pressed in the next frame only, every other frame, so each
     // press is a fresh one.
@@ -53,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         backend.holdKey(key, backend.frame() + 1, backend.frame() + 1);
         return true;
     };
-    int rights = 0, downs = 0, graphSteps = 0;
+    int graphSteps = 0;
     bool graphSeen = false, flown = false;
     long flightStart = -1;
     for (; frame < kFrameBudget; ++frame) {
@@ -63,9 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             press(KEY_RETURN);
         } else if (scene == SceneModeSelect) {
             if (flown) break;  // back from the run: done
-            if (rights < md) rights += press(KEY_RIGHT);
-            else if (downs < line) downs += press(KEY_DOWN);
-            else press(graphSeen ? KEY_RETURN : KEY_SPACE);
+            press(graphSeen ? KEY_RETURN : KEY_SPACE);
         } else if (scene == SceneDistanceGraph) {
             graphSeen = true;
             static const int kGraphKeys[] = {KEY_LEFT, KEY_RIGHT, KEY_RIGHT, KEY_BACK};
