@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Soak: scripted random play over every screen, run headless by the
-# sanitizer build (build-asan, made by ./test.sh).
-#   tools/soak.sh [FRAMES [SEED]]   default 216000 frames: one hour of play
+# sanitizer build (build-asan, made by ./test.sh), or with --release by the
+# release build (build), whose memory is the game's own, without the
+# sanitizers' bookkeeping.
+#   tools/soak.sh [--release] [FRAMES [SEED]]   default 216000 frames: one hour of play
 # Random key presses and holds, wheel turns and now and then a screenshot
 # lead the game through the title, the mode select, the graphs, runs that
 # crash, retire and restart, and the results. It passes when the game ends
@@ -10,11 +12,16 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
+build=build-asan
+if [ "${1:-}" = "--release" ]; then
+    build=build
+    shift
+fi
 frames="${1:-216000}"
 seed="${2:-1}"
 . tools/setup.sh
 sanitizer_env
-bin="$root/build-asan/torvel"
+bin="$root/$build/torvel"
 [ -x "$bin" ] || { echo "soak: $bin is missing; run ./test.sh first" >&2; exit 1; }
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/torvel-soak-XXXXXX")"
@@ -60,7 +67,8 @@ fail() { echo "soak: FAILED: $*" >&2; tail -30 soak.err >&2; exit 1; }
 [ "$status" -eq 0 ] || fail "the game exited with $status"
 [ ! -s soak.err ] || fail "the game wrote to standard error"
 [ "$(stat -c %s 最終飛行距離データ.torvel 2>/dev/null || echo 0)" -eq 327616 ] || fail "the record file is not whole"
-leftover=$(find . \( -name '*.torvel.??????' -o -name '*.bmp.??????' -o -name '*.png.??????' \) | wc -l)
+# Temporary files are named "<target>.saving-" and six letters.
+leftover=$(find . -name '*.saving-??????' | wc -l)
 [ "$leftover" -eq 0 ] || fail "$leftover temporary files left"
 shots=$(find スクリーンショット -name '*.bmp' 2>/dev/null | wc -l)
 n=${#samples[@]}

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <random>
+#include <set>
 #include <thread>
 
 #include "kit/desktop/notice.h"
@@ -305,14 +306,25 @@ bool IsTemporary(const fs::path& p) { return p.filename().string().find(".saving
 
 // Every picture under a final name is whole (and is removed once checked);
 // temporary files a kill left are kept for the next game to clear.
-void CheckPicturesWhole(const std::string& folder, int& pictures) {
+// Checks the pictures the last round left: each whole, and each BMP with
+// its PNG (the PNG goes into place first). A checked picture is then made
+// a small marker of its own, which keeps its number taken as the picture
+// did and shows whether a later round ever wrote over it.
+void CheckPicturesWhole(const std::string& folder, std::set<std::string>& seen, int& pictures) {
     if (!fs::exists(folder)) return;
-    for (const auto& e : fs::directory_iterator(folder)) {
-        const std::string name = e.path().string();
-        const std::string ext = e.path().extension().string();
-        if (IsTemporary(e.path())) continue;
-        if (ext == ".bmp") {
-            EXPECT_EQ(fs::file_size(e.path()), kBmpBytes) << name;
+    auto marker = [](const std::string& name) { return "seen: " + name; };
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder))
+        if (!IsTemporary(e.path())) names.insert(e.path().string());
+    for (const std::string& name : names) {
+        const fs::path path(name);
+        if (seen.count(name)) {
+            EXPECT_EQ(Read(name), marker(name)) << name << " was written over";
+            continue;
+        }
+        if (path.extension() == ".bmp") {
+            EXPECT_EQ(fs::file_size(path), kBmpBytes) << name;
+            EXPECT_TRUE(names.count(fs::path(path).replace_extension(".png").string())) << name << " has no PNG";
         } else {
             int w = 0, h = 0, n = 0;
             unsigned char* pixels = stbi_load(name.c_str(), &w, &h, &n, 3);
@@ -320,8 +332,9 @@ void CheckPicturesWhole(const std::string& folder, int& pictures) {
             stbi_image_free(pixels);
         }
         ++pictures;
-        fs::remove(e.path());
     }
+    for (const std::string& name : names)
+        if (seen.insert(name).second) Write(name, marker(name));
 }
 
 int TemporaryFiles(const std::string& folder) {
@@ -337,8 +350,8 @@ int KillRounds() {
 
 // Two games started on one folder, each killed at a random moment while it
 // saves the records and a screenshot every other frame: the record file is
-// always whole and the valid records of one game, never short or mixed, and
-// no picture is torn.
+// always whole and the valid records of one game, never short or mixed, no
+// picture is torn or written over, and no BMP is left without its PNG.
 TEST(RecordSafety, KillsAtRandomMomentsNeverLoseARecord) {
     TempWorkFolder folder;
     std::string keys;
@@ -350,6 +363,7 @@ TEST(RecordSafety, KillsAtRandomMomentsNeverLoseARecord) {
     const std::string errFile = folder.path() + ".err";
     int32_t lastCount = 0;
     int pictures = 0;
+    std::set<std::string> seen;
     const int rounds = KillRounds();
     for (int round = 0; round < rounds; ++round) {
         const std::vector<std::string> args{"--headless", "--frames", "4000", "--keys", "keys.txt"};
@@ -369,7 +383,7 @@ TEST(RecordSafety, KillsAtRandomMomentsNeverLoseARecord) {
         ASSERT_TRUE(bytes == PatternRecords(count)) << "mixed records in round " << round;
         ASSERT_GE(count, lastCount) << "round " << round;
         lastCount = count;
-        CheckPicturesWhole(folder.path() + "/スクリーンショット", pictures);
+        CheckPicturesWhole(folder.path() + "/スクリーンショット", seen, pictures);
     }
     // The next game clears what the kills left half-written.
     const int temporaries = TemporaryFiles(folder.path());
@@ -380,8 +394,9 @@ TEST(RecordSafety, KillsAtRandomMomentsNeverLoseARecord) {
     EXPECT_EQ(TemporaryFiles(folder.path()), 2);
     for (const char* name : kLookAlikes) EXPECT_TRUE(folder.exists(name)) << name;
     std::remove(errFile.c_str());
-    std::printf("[ kill loop ] %d rounds, %d saves, %d whole pictures, %d temporary files left by kills and cleared\n", rounds,
-                lastCount, pictures, temporaries);
+    std::printf("[ kill loop ] %d rounds, %d saves, %d whole pictures, none written over, %d temporary files left by "
+                "kills and cleared\n",
+                rounds, lastCount, pictures, temporaries);
 }
 
 // A small file system of its own that can be filled to the last byte.
