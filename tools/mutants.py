@@ -124,9 +124,16 @@ def failed_gtest(log):
     names = re.findall(r"^\[  FAILED  \] (\S+\.\S+)", text, re.M)
     if names:
         return names[0]
+    # A crash or a hang ends the program inside a test that never finished.
+    started = re.findall(r"^\[ RUN      \] (\S+)", text, re.M)
+    finished = set(re.findall(r"^\[       OK \] (\S+)", text, re.M))
+    unfinished = [n for n in started if n not in finished]
+    last = (text.strip().splitlines() or ["no output"])[-1][:80]
     if "timed out" in text:
-        return "(timed out)"
-    return "(the test program stopped: " + (text.strip().splitlines() or ["no output"])[-1][:80] + ")"
+        return (unfinished[-1] + " " if unfinished else "") + "(timed out)"
+    if unfinished:
+        return unfinished[-1] + " (the test program stopped: " + last + ")"
+    return "(the test program stopped: " + last + ")"
 
 
 def failed_ctest(log):
@@ -153,7 +160,8 @@ class GameProject:
         suites = room_suites(self.work, fault["file"])
         if suites:
             pattern = ":".join(s + ".*" for s in suites)
-            if run([program, "--gtest_fail_fast", "--gtest_brief=1", "--gtest_filter=" + pattern],
+            # Not brief: the line that starts each test names the one a crash ends.
+            if run([program, "--gtest_fail_fast", "--gtest_filter=" + pattern],
                    self.build_dir, log, 900) != 0:
                 return failed_gtest(log)
         if run(["ctest", "-j", str(self.jobs), "--stop-on-failure", "--output-on-failure"],
