@@ -73,6 +73,9 @@ coverage_report() {
         -DCMAKE_EXE_LINKER_FLAGS="--coverage" -DTORVEL_TESTS=ON >/dev/null
     cmake --build build-coverage -j"$(nproc)" --target torvel torvel_tests
     find build-coverage -name '*.gcda' -delete
+    # The record-safety tests run the game as another user, whose counts
+    # must reach the build folder too (and whose stderr must stay clean).
+    find build-coverage -type d -exec chmod a+rwx {} +
     (cd build-coverage && ctest -j"$(nproc)" --output-on-failure) || echo "(some tests failed; coverage of the run as it went)"
     local out=build-coverage/coverage
     mkdir -p "$out"
