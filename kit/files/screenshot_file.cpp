@@ -13,6 +13,7 @@
 #include <mutex>
 #include <thread>
 
+#include "kit/draw/bands.h"
 #include "kit/files/atomic_file.h"
 #include "kit/files/bmp_file.h"
 
@@ -180,6 +181,9 @@ bool WritePng(int fd, const uint32_t* pixels, int width, int height) {
 }
 
 void ScreenshotWriterStart() {
+    // Without threads the PNG is written by the caller's own means (the
+    // browser downloads the frame), as when the writer was never started.
+    if (!kHaveThreads) return;
     Writer& w = TheWriter();
     TheArena();
     std::lock_guard<std::mutex> lock(w.mutex);
