@@ -45,10 +45,13 @@ build_lib png "$pdir" png.c pngerror.c pngget.c pngmem.c pngpread.c pngread.c pn
     pngset.c pngtrans.c pngwio.c pngwrite.c pngwtran.c pngwutil.c
 cp "$pdir/png.h" "$pdir/pngconf.h" "$pdir/pnglibconf.h" "$prefix/include/"
 
+# With the zlib above, as Debian's FreeType uses the system's: its own copy
+# would clash with it.
 fdir="$(ls -d freetype-*/ | head -1)"; fdir="${fdir%/}"
 emcmake cmake -S "$fdir" -B obj-freetype -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
     -DCMAKE_C_FLAGS="-ffp-contract=off" -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON \
-    -DFT_DISABLE_BROTLI=ON -DFT_DISABLE_ZLIB=OFF -DFT_REQUIRE_ZLIB=OFF >/dev/null
+    -DFT_DISABLE_BROTLI=ON -DFT_REQUIRE_ZLIB=ON -DZLIB_LIBRARY="$prefix/lib/libz.a" \
+    -DZLIB_INCLUDE_DIR="$prefix/include" >/dev/null
 cmake --build obj-freetype -j"$jobs" >/dev/null
 cmake --install obj-freetype >/dev/null
 touch "$prefix/.done"

@@ -181,8 +181,7 @@ bool WritePng(int fd, const uint32_t* pixels, int width, int height) {
 }
 
 void ScreenshotWriterStart() {
-    // Without threads the PNG is written by the caller's own means (the
-    // browser downloads the frame), as when the writer was never started.
+    // Without threads SaveScreenshotFiles writes the PNG itself.
     if (!kHaveThreads) return;
     Writer& w = TheWriter();
     TheArena();
@@ -232,7 +231,7 @@ bool SaveScreenshotFiles(const Framebuffer& fb, int x1, int y1, int x2, int y2, 
 
     Writer& w = TheWriter();
     std::unique_lock<std::mutex> lock(w.mutex);
-    if (!w.running) return true;
+    if (!w.running && kHaveThreads) return true;
     w.done.wait(lock, [&w] { return !w.pending; });
     x1 = std::max(x1, 0), y1 = std::max(y1, 0);
     x2 = std::min(x2, kMaxWidth), y2 = std::min(y2, kMaxHeight);
@@ -242,6 +241,15 @@ bool SaveScreenshotFiles(const Framebuffer& fb, int x1, int y1, int x2, int y2, 
         memcpy(w.pixels + size_t(y) * w.width, fb.pixels + size_t(y1 + y) * kMaxWidth + x1,
                sizeof(uint32_t) * size_t(w.width));
     snprintf(w.path, sizeof w.path, "%s", png);
+    if (!kHaveThreads) {
+        // No thread to hand it to: the same PNG, written here and now.
+        if (!WritePngFile(w.path, w.pixels, w.width, w.height)) {
+            w.failed = true;
+            w.failedError = errno;
+            snprintf(w.failedPath, sizeof w.failedPath, "%s", w.path);
+        }
+        return true;
+    }
     w.pending = true;
     w.wake.notify_all();
     return true;
