@@ -11,7 +11,7 @@ out="$root/build-web"
 export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
 "$root/web/deps.sh"
 mkdir -p "$out/inih"
-cp /usr/include/ini.h "$out/inih/ini.h"
+cmp -s /usr/include/ini.h "$out/inih/ini.h" || cp /usr/include/ini.h "$out/inih/ini.h"
 cmake --build "$native" --target torvel_face_table >/dev/null
 "$native/tools/torvel_face_table" "$out/face_table.inc.new"
 cmp -s "$out/face_table.inc.new" "$out/face_table.inc" 2>/dev/null || mv "$out/face_table.inc.new" "$out/face_table.inc"

@@ -4,11 +4,13 @@
 # under Node, each in a folder of its own, must leave the same trace, record
 # file and mixed sound, byte for byte, and the same screenshots.
 #
-# The screenshots still differ in a few dozen pixels of small text: the
-# glyphs FreeType renders on 32-bit WebAssembly are not yet the desktop's
-# (the cure planned is atlases baked by the desktop build). Until then a
-# screenshot that differs is counted and named as a known difference, not a
-# failure; any other file that differs fails.
+# The screenshots still differ in a few dozen pixels of text: the same
+# FreeType, built for 32-bit WebAssembly, renders some faces' glyphs
+# differently than on x86-64 (IPAex Gothic, Motoya L Maruberi and Open Sans
+# at some sizes; DejaVu and Inconsolata alike). The cure planned is glyph
+# atlases baked by the desktop build. Until then a screenshot that differs
+# is counted and named as that known difference, not a failure; any other
+# file that differs fails.
 #   web/tests/node_replays.sh [NATIVE_BUILD_DIR]
 set -uo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -56,7 +58,7 @@ run_both() {
         fi
         case "$f" in
             ./スクリーンショット/*)
-                echo "  $name: $f differs (known: glyphs on 32-bit WebAssembly)"
+                echo "  $name: $f differs (known: FreeType glyphs on WebAssembly)"
                 known=$((known + 1)) ;;
             *)
                 echo "  $name: $f differs"
