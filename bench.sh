@@ -26,4 +26,8 @@ for program in "$root"/build/bench/torvel_bench_*; do
     "$program" || status=1
     echo
 done
+# The web build's headless speed under Node, when ./test.sh has built it.
+if [ -f "$root/build-web/torvel-node.js" ]; then
+    "$root/web/node_bench.sh" "$root/build" || status=1
+fi
 exit "$status"

@@ -20,6 +20,12 @@ build ON
 (cd build && ctest --output-on-failure -j2)
 tools/mutants_check.sh
 
+# The web build under Node replays the golden session and the DIF Lv.10
+# run to the same bytes as the build above.
+need_packages "${WEB_PACKAGES[@]}"
+web/build.sh build
+web/tests/node_replays.sh build
+
 build_sanitized
 sanitizer_env
 # Left out there: the asset generator (a build tool, not the game), the

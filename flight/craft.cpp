@@ -4,6 +4,7 @@
 
 #include "flight/steps.h"
 #include "game/frames.h"
+#include "kit/math/same_math.h"
 
 namespace {
 
@@ -28,8 +29,8 @@ constexpr double kHitOverlayShare = 0.4;
 // Offset of the craft drawing while a hit shakes it: hitJitter is both
 // the angle (radians) and twenty times the amplitude.
 void JitterOffset(double j, double& ox, double& oy) {
-    ox = std::cos(j) * (j / 20);
-    oy = std::sin(j) * (j / 20);
+    ox = same::Cos(j) * (j / 20);
+    oy = same::Sin(j) * (j / 20);
 }
 
 void DrawBody(const Game& g, double ox, double oy, double scaleX) {
@@ -42,8 +43,8 @@ void DrawExhaust(const Game& g, double ox, double oy) {
     const FlightState& f = g.flight;
     const double t = f.frameCount;  // radians: a flicker of about 6.3 frames
     const int x = Trunc(f.craftX + f.shakeX + ox);
-    const int y = Trunc(oy + f.craftY + f.shakeY + 30 + 10 - f.courseY + std::cos(t) * 3.5 - 4);
-    DrawImagePivotScaled(x, y, kExhaustPivotX, kExhaustPivotY, std::cos(2 * t) * 0.2 + 0.7, std::cos(t) * 0.35 + 0.7,
+    const int y = Trunc(oy + f.craftY + f.shakeY + 30 + 10 - f.courseY + same::Cos(t) * 3.5 - 4);
+    DrawImagePivotScaled(x, y, kExhaustPivotX, kExhaustPivotY, same::Cos(2 * t) * 0.2 + 0.7, same::Cos(t) * 0.35 + 0.7,
                          0, g.assets.imgFire, 1, 0);
 }
 
@@ -119,8 +120,8 @@ void ShakeStep(Game& g) {
     const double r = f.craftSpeed / f.topSpeed;
     const int a = RandomUpTo(360);
     const int b = RandomUpTo(360);
-    f.shakeX = std::cos(a * kPi / 180) * r;
-    f.shakeY = std::cos(b * kPi / 180) * r;
+    f.shakeX = same::Cos(a * kPi / 180) * r;
+    f.shakeY = same::Cos(b * kPi / 180) * r;
 }
 
 void WallsStep(Game& g) {

@@ -4,6 +4,7 @@
 
 #include "flight/steps.h"
 #include "game/play_mode.h"
+#include "kit/math/same_math.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ void PrintModeText(const Game& g, int x, int y, int font) {
 // One dot of a countdown ring around (cx, cy).
 void DrawRingDot(const Game& g, int i, double cx, double cy) {
     const double a = i * kPi / 180 * kRingStepDegrees;
-    DrawImageRotated(Trunc(std::cos(a - kHalfPi) * kRingRadius + cx), Trunc(std::sin(a - kHalfPi) * kRingRadius + cy),
+    DrawImageRotated(Trunc(same::Cos(a - kHalfPi) * kRingRadius + cx), Trunc(same::Sin(a - kHalfPi) * kRingRadius + cy),
                      1.0, a, g.assets.img321, 1, 0);
 }
 
@@ -97,7 +98,7 @@ void RemainingLineStep(Game& g) {
         PlaySound(g.assets.seHigh, PLAY_ONCE, 1);
         f.recordJinglePlayed = 1;
     }
-    SetBlendMode(BLEND_ALPHA, Trunc(std::sin(f.frameCount * kPi / 180 * 15) * 255 * f.sceneFade));
+    SetBlendMode(BLEND_ALPHA, Trunc(same::Sin(f.frameCount * kPi / 180 * 15) * 255 * f.sceneFade));
     PrintTextWithFont(Trunc(s.screenWidth - 300), 50, MakeColor(255, 255, 0), s.Font[0], "記録更新中!! +%.2fm",
                       std::fabs(best - metres));
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "flight/steps.h"
+#include "kit/math/same_math.h"
 
 namespace {
 
@@ -65,8 +66,8 @@ void HitCraft(Game& g, LaserBall& b) {
 void Home(const FlightState& f, LaserBall& b) {
     const double dx = f.craftX - b.x + kAimOffset;
     const double dy = f.craftY - b.y + kAimOffset;
-    const double c = std::cos(b.heading);
-    const double s = std::sin(b.heading);
+    const double c = same::Cos(b.heading);
+    const double s = same::Sin(b.heading);
     if (dx * s - dy * c < 0)
         b.heading += kTurnStep;
     else
@@ -82,8 +83,8 @@ bool HitsCraft(const FlightState& f, const LaserBall& b) {
 // The velocity keeps what it had and gains the thrust along the heading.
 void Thrust(const FlightState& f, LaserBall& b) {
     const double k = f.ballThrustByLevel[Trunc(f.level)];
-    b.vx = AddSaturated(b.vx, Trunc(std::cos(b.heading) * k));
-    b.vy = AddSaturated(b.vy, Trunc(std::sin(b.heading) * k));
+    b.vx = AddSaturated(b.vx, Trunc(same::Cos(b.heading) * k));
+    b.vy = AddSaturated(b.vy, Trunc(same::Sin(b.heading) * k));
 }
 
 // Whole pixels: the fraction of each move is dropped, toward zero.
@@ -159,10 +160,10 @@ void EmitterStep(Game& g) {
 
     f.emitterPrevX = f.emitterX;
     f.emitterPrevY = f.emitterY;
-    const double radius = std::cos(8 * t * deg) * kFigureRadius;
-    f.emitterX = std::cos(5 * t * deg) * radius + g.shell.screenWidth / 2;
-    f.emitterY = std::sin(5 * t * deg) * radius + f.emitterBaseY;
-    f.emitterHeading = std::atan2(f.emitterY - f.emitterPrevY, f.emitterX - f.emitterPrevX);
+    const double radius = same::Cos(8 * t * deg) * kFigureRadius;
+    f.emitterX = same::Cos(5 * t * deg) * radius + g.shell.screenWidth / 2;
+    f.emitterY = same::Sin(5 * t * deg) * radius + f.emitterBaseY;
+    f.emitterHeading = same::Atan2(f.emitterY - f.emitterPrevY, f.emitterX - f.emitterPrevX);
 
     if (FiringAllowed(f)) f.fireCooldown -= RandomUpTo(Trunc(f.fireRateByLevel[Trunc(f.level)] * 2));
     if (f.fireCooldown < 1) Shoot(g);

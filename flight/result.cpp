@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "flight/steps.h"
+#include "kit/math/same_math.h"
 
 namespace {
 
@@ -43,12 +44,12 @@ void ResultOverlayStep(Game& g) {
                       s.Font[0], "最終飛行距離：%.2fm", metres);
 
     if (f.newBest == 1) {
-        SetBlendMode(BLEND_ALPHA, Trunc(std::cos(f.frameCount * kPi / 180 * 15) * textStrength));
+        SetBlendMode(BLEND_ALPHA, Trunc(same::Cos(f.frameCount * kPi / 180 * 15) * textStrength));
         PrintTextWithFont(Trunc(s.screenWidth / 2 + 87.5), Trunc(s.screenHeight / 2 - 20), MakeColor(255, 255, 0),
                           s.Font[2], "HIGH SCORE !!");
     }
 
-    SetBlendMode(BLEND_ALPHA, Trunc((std::cos(f.frameCount * kPi / 180 * 5) * 125 + 125) * f.sceneFade));
+    SetBlendMode(BLEND_ALPHA, Trunc((same::Cos(f.frameCount * kPi / 180 * 5) * 125 + 125) * f.sceneFade));
     PrintTextWithFont(Trunc(s.screenWidth / 2 - 45), Trunc(s.screenHeight / 2 - 10 + 150), MakeColor(255, 255, 255),
                       s.Font[11], "Enter To Return");
     SetBlendMode(BLEND_NONE, 0);

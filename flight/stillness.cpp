@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "flight/steps.h"
+#include "kit/math/same_math.h"
 
 namespace {
 
@@ -26,13 +27,13 @@ bool LimitActive(const FlightState& f) { return f.stillFrames > kStillLimitFrame
 bool CountingAllowed(const FlightState& f) { return f.countdownTicks <= 0 && f.crashed == 0; }
 
 // Warning blink: cos of frameCount at 5 degrees per frame, 72 frames a period.
-double BlinkWave(const FlightState& f) { return std::cos(f.frameCount * kPi / 180 * 5) * 125; }
+double BlinkWave(const FlightState& f) { return same::Cos(f.frameCount * kPi / 180 * 5) * 125; }
 
 // One dot of a ring around (350, centreY), the angle a clockwise from the top.
 void RingDot(const Game& g, int i, double centreY) {
     const double a = i * kPi / 180 * kTimerRingStepDegrees;
-    DrawImageRotated(Trunc(std::cos(a - kHalfPi) * kRingRadius + g.shell.screenWidth / 2),
-                     Trunc(std::sin(a - kHalfPi) * kRingRadius + centreY), 1.0, a, g.assets.img321, 1, 0);
+    DrawImageRotated(Trunc(same::Cos(a - kHalfPi) * kRingRadius + g.shell.screenWidth / 2),
+                     Trunc(same::Sin(a - kHalfPi) * kRingRadius + centreY), 1.0, a, g.assets.img321, 1, 0);
 }
 
 void WarningAndTimer(Game& g) {

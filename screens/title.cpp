@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "game/frames.h"
+#include "kit/math/same_math.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ constexpr double kWrapMargin = 100;
 
 // Angle in radians of a frame count in degrees, times a rate, evaluated
 // left to right as the animation has always done.
-double Wave(double f, double rate) { return std::cos(f * kPi / 180 * rate); }
+double Wave(double f, double rate) { return same::Cos(f * kPi / 180 * rate); }
 
 void DrawBackground(Game& g, double H) {
     TitleState& t = g.title;
@@ -68,16 +69,16 @@ void MoveAndDrawCraft(Game& g, const TitleCraft& c, double W, double H) {
     DrawImagePivotScaled(px, Trunc(y + shakeY), kCraftPivot, kCraftPivot, 1 - 0.3 * std::fabs(*c.velocity / 20), 1,
                          0, g.assets.imgCrasher4, 1, 0);
     // The flame's cosines take the frame count as radians: an irregular flicker.
-    DrawImagePivotScaled(px, Trunc(y + shakeY + 10 + 3.5 * std::cos(f) - 4 + 30), kFlamePivotX, kFlamePivotY,
-                         0.7 + 0.2 * std::cos(2 * f), 0.7 + 0.35 * std::cos(f), 0, g.assets.imgFire, 1, 0);
+    DrawImagePivotScaled(px, Trunc(y + shakeY + 10 + 3.5 * same::Cos(f) - 4 + 30), kFlamePivotX, kFlamePivotY,
+                         0.7 + 0.2 * same::Cos(2 * f), 0.7 + 0.35 * same::Cos(f), 0, g.assets.imgFire, 1, 0);
 }
 
 void DrawCrafts(Game& g, double W, double H) {
     TitleState& t = g.title;
     FlightState& fl = g.flight;
     SetBlendMode(BLEND_ADD, Trunc(255 * t.titleFade));
-    fl.shakeX = std::cos(RandomUpTo(360) * kPi / 180) * t.titleFade;
-    fl.shakeY = std::cos(RandomUpTo(360) * kPi / 180) * t.titleFade;
+    fl.shakeX = same::Cos(RandomUpTo(360) * kPi / 180) * t.titleFade;
+    fl.shakeY = same::Cos(RandomUpTo(360) * kPi / 180) * t.titleFade;
 
     const TitleCraft crafts[3] = {
         {&fl.craftX, &fl.craftY, &fl.sideVelocity, 200, 10, 1},

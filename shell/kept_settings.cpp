@@ -7,7 +7,7 @@
 #include <string>
 
 #include "shell/settings_file.h"
-#include "kit/backends/sdl/sdl_input_names.h"
+#include "shell/window_backend.h"
 #include "kit/core/held_frame.h"
 #include "kit/core/settings_in_force.h"
 
@@ -46,7 +46,7 @@ void UseKeptSettings(const CommandLine& cl) {
     g_kept = Kept{};
     g_kept.path = SettingsFilePath();
     // The window names keys as SDL does, in the file and on the screen.
-    SetInputNames(SdlInputNames());
+    SetInputNames(WindowInputNames());
     struct stat st;
     g_kept.firstStart = !g_kept.path.empty() && lstat(g_kept.path.c_str(), &st) != 0 && errno == ENOENT;
     PlayerSettings settings = LoadSettingsFile(g_kept.path, g_kept.loadNote);

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "kit/sound/audio_capture.h"
-#include "kit/backends/sdl/sdl_backend.h"
+#include "shell/window_backend.h"
 #include "kit/core/kit_core.h"
 #include "kit/backends/key_script.h"
 #include "kit/backends/recording_backend.h"
@@ -59,7 +59,7 @@ int RunWindow(Game& g, const CommandLine& cl) {
     if (!ClaimRecordFile(kRecordFileName)) return kExitCannotStart;
     CatchEndSignals();
     UseKeptSettings(cl);
-    KitMakeBackendWith(KitMakeSdlBackend);
+    KitMakeBackendWith(KitMakeWindowBackend);
     StartUp(g);
     if (!Started()) {
         KitEnd();
@@ -133,7 +133,7 @@ int RunRecording(Game& g, const CommandLine& cl) {
     }
     std::fclose(probe);
 
-    std::unique_ptr<KitBackend> window(KitMakeSdlBackend());
+    std::unique_ptr<KitBackend> window(KitMakeWindowBackend());
     RecordingBackend::Options options;
     options.hasSeed = cl.hasSeed;
     options.seed = cl.seed;

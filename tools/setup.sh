@@ -33,6 +33,10 @@ TEST_PACKAGES+=(libebur128-dev)
 # The validators of the installed desktop entry and AppStream metainfo.
 TEST_PACKAGES+=(desktop-file-utils appstream)
 
+# The web build (web/build.sh): emscripten with its Node, dpkg-source for
+# the libraries built from Debian's sources, Debian's ini.h.
+WEB_PACKAGES=(emscripten nodejs dpkg-dev libinih-dev)
+
 build() {
     local tests="$1"
     cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DTORVEL_TESTS="$tests" >/dev/null

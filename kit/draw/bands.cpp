@@ -108,7 +108,7 @@ void Helper() {
 }  // namespace
 
 void BandsStart() {
-    if (g_bands.helper.joinable() || std::thread::hardware_concurrency() < 2) return;
+    if (!kHaveThreads || g_bands.helper.joinable() || std::thread::hardware_concurrency() < 2) return;
     g_bands.quit = false;
     g_bands.helper = std::thread(Helper);
     g_bands.running.store(true, std::memory_order_relaxed);

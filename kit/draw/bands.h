@@ -5,6 +5,15 @@
 
 #include <cstdint>
 
+// False in a build without threads (the browser's, built single-threaded):
+// the helper, the font warmer and the PNG writer are not started and their
+// work is done on the caller, to the same pixels and bytes.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+constexpr bool kHaveThreads = false;
+#else
+constexpr bool kHaveThreads = true;
+#endif
+
 // Draws rows [y0, y1) for the job.
 using BandRows = void (*)(const void* job, int y0, int y1);
 

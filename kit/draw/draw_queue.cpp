@@ -10,6 +10,7 @@
 
 #include "kit/draw/bands.h"
 #include "kit/draw/font.h"
+#include "kit/math/same_math.h"
 
 namespace {
 
@@ -191,7 +192,7 @@ void QueueImageTransformed(const Image& img, BlendState blend, double x, double 
     const double w = img.width, h = img.height;
     const double reachX = std::max(std::fabs(-0.5 - cx), std::fabs(w + 0.5 - cx));
     const double reachY = std::max(std::fabs(-0.5 - cy), std::fabs(h + 0.5 - cy));
-    const double reach = std::hypot(reachX * std::fabs(sx), reachY * std::fabs(sy)) + kRowMargin;
+    const double reach = same::Hypot(reachX * std::fabs(sx), reachY * std::fabs(sy)) + kRowMargin;
     FileBetween(y - reach, y + reach, 4 * reach * reach);
 }
 

@@ -1,4 +1,4 @@
-// Fonts with FreeType and fontconfig. A font's own face comes from a
+// Fonts with FreeType, their files found by face_lookup.h. A font's own face comes from a
 // stand-in table (fontconfig alone answers "Meiryo UI" with a face that has
 // no Japanese), and characters its face lacks come from fallback faces.
 // Glyphs are rasterised once into an atlas per face, size and style: the
@@ -11,8 +11,8 @@
 #include "kit/draw/font.h"
 
 #include "kit/draw/bands.h"
+#include "kit/draw/face_lookup.h"
 
-#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
@@ -140,8 +140,6 @@ std::vector<std::unique_ptr<Rendering>> g_renderings;
 std::vector<char32_t> g_preloaded;
 std::string g_preloadedText;
 
-bool SameName(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
-
 // ---- faces ----
 
 bool StartLibrary() {
@@ -149,7 +147,7 @@ bool StartLibrary() {
     if (!lib.tried) {
         lib.tried = true;
         if (FT_Init_FreeType(&lib.ft) != 0) lib.ft = nullptr;
-        if (!FcInit()) lib.ft = nullptr;
+        if (!FaceLookupStart()) lib.ft = nullptr;
     }
     return lib.ft != nullptr;
 }
@@ -195,34 +193,9 @@ int OpenFace(const char* path, int index) {
     return int(lib.faces.size()) - 1;
 }
 
-// The face fontconfig gives for a pattern such as "DejaVu Sans
-// Condensed:bold"; with exactFamily only when the face is of that family
-// and not a substitute.
 int MatchFace(const char* pattern, bool exactFamily) {
-    FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(pattern));
-    if (!pat) return -1;
-    FcChar8* wanted = nullptr;
-    std::string family;
-    if (FcPatternGetString(pat, FC_FAMILY, 0, &wanted) == FcResultMatch) family = reinterpret_cast<char*>(wanted);
-    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
-    FcDefaultSubstitute(pat);
-    FcResult result;
-    FcPattern* match = FcFontMatch(nullptr, pat, &result);
-    FcPatternDestroy(pat);
-    if (!match) return -1;
-    bool accepted = !exactFamily;
-    FcChar8* value;
-    for (int i = 0; !accepted && FcPatternGetString(match, FC_FAMILY, i, &value) == FcResultMatch; ++i)
-        accepted = SameName(family, reinterpret_cast<char*>(value));
-    int face = -1;
-    FcChar8* file;
-    int index = 0;
-    if (accepted && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
-        FcPatternGetInteger(match, FC_INDEX, 0, &index);
-        face = OpenFace(reinterpret_cast<char*>(file), index);
-    }
-    FcPatternDestroy(match);
-    return face;
+    FaceFile file;
+    return FindFaceFile(pattern, exactFamily, file) ? OpenFace(file.path.c_str(), file.index) : -1;
 }
 
 struct StandIn {
@@ -241,6 +214,23 @@ constexpr StandIn kStandIns[] = {
 constexpr const char* kAnyFaceCandidates[] = {"IPAexGothic", "DejaVu Sans"};
 // Where characters missing from a font's face are looked for.
 constexpr const char* kFallbackFaces[] = {"IPAexGothic", "DejaVu Sans", "Droid Sans Fallback"};
+
+}  // namespace
+
+std::vector<std::pair<std::string, bool>> FacePatternsAsked() {
+    std::vector<std::pair<std::string, bool>> asked;
+    for (const StandIn& s : kStandIns) {
+        if (*s.face) asked.push_back({s.face, true});
+        for (const char* c : s.candidates)
+            if (c) asked.push_back({c, true});
+    }
+    for (const char* c : kAnyFaceCandidates) asked.push_back({c, true});
+    for (const char* c : kFallbackFaces) asked.push_back({c, true});
+    asked.push_back({"sans-serif", false});
+    return asked;
+}
+
+namespace {
 
 int ResolveUncached(const char* name) {
     // fontconfig reads ':' and '-' in a name as syntax; such names are
@@ -600,6 +590,7 @@ void FontWarmAll() {
 
 void FontWarmAllInBackground() {
     FinishWarming();
+    if (!kHaveThreads) return WarmEvery();
     g_warmer.thread = std::thread(WarmEvery);
 }
 

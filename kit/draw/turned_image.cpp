@@ -7,6 +7,7 @@
 #include "kit/draw/bands.h"
 #include "kit/draw/blend.h"
 #include "kit/draw/image_paint.h"
+#include "kit/math/same_math.h"
 
 #include <emmintrin.h>
 #include <immintrin.h>
@@ -406,7 +407,7 @@ void RasterImageTransformed(Framebuffer& fb, const Image& img, BlendState blend,
         Blit(fb, img, ip, int64_t(left), int64_t(top), flip);
         return;
     }
-    const double c = std::cos(angle), s = std::sin(angle);
+    const double c = same::Cos(angle), s = same::Sin(angle);
     const double fs = flip ? -1 : 1;
     // Screen bounds of the image's sampled area (a half texel around it).
     const double w = img.width, h = img.height;

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <thread>
 
+#include "kit/draw/bands.h"
 #include "kit/files/atomic_file.h"
 #include "kit/files/bmp_file.h"
 
@@ -107,26 +108,30 @@ bool WritePngFile(const char* path, const uint32_t* pixels, int width, int heigh
     return AtomicFileCommitNew(fd, temp, path);
 }
 
+// Only the writer touches the picture while it is pending. The PNG goes
+// into place before the BMP, so a BMP is never left without its PNG; a PNG
+// that failed still lets the BMP in. Called and left with the lock held.
+void PutPairInPlace(Writer* w, std::unique_lock<std::mutex>& lock) {
+    lock.unlock();
+    const bool pngOk = WritePngFile(w->path, w->pixels, w->width, w->height);
+    const int pngError = errno;
+    const bool bmpOk = AtomicFileCommitNew(w->bmpFd, w->bmpTemp, w->bmpPath);
+    const int bmpError = errno;
+    lock.lock();
+    w->bmpFd = -1;
+    if (!pngOk || !bmpOk) {
+        w->failed = true;
+        w->failedError = bmpOk ? pngError : bmpError;
+        snprintf(w->failedPath, sizeof w->failedPath, "%s", bmpOk ? w->path : w->bmpPath);
+    }
+}
+
 void WriterLoop(Writer* w) {
     std::unique_lock<std::mutex> lock(w->mutex);
     for (;;) {
         w->wake.wait(lock, [w] { return w->pending || w->stop; });
         if (!w->pending) return;
-        lock.unlock();
-        // Only this thread touches the picture while it is pending. The PNG
-        // goes into place before the BMP, so a BMP is never left without
-        // its PNG; a PNG that failed still lets the BMP in.
-        const bool pngOk = WritePngFile(w->path, w->pixels, w->width, w->height);
-        const int pngError = errno;
-        const bool bmpOk = AtomicFileCommitNew(w->bmpFd, w->bmpTemp, w->bmpPath);
-        const int bmpError = errno;
-        lock.lock();
-        w->bmpFd = -1;
-        if (!pngOk || !bmpOk) {
-            w->failed = true;
-            w->failedError = bmpOk ? pngError : bmpError;
-            snprintf(w->failedPath, sizeof w->failedPath, "%s", bmpOk ? w->path : w->bmpPath);
-        }
+        PutPairInPlace(w, lock);
         w->pending = false;
         w->done.notify_all();
     }
@@ -193,6 +198,8 @@ bool WritePng(int fd, const uint32_t* pixels, int width, int height) {
 }
 
 void ScreenshotWriterStart() {
+    // Without threads SaveScreenshotFiles writes the PNG itself.
+    if (!kHaveThreads) return;
     Writer& w = TheWriter();
     TheArena();
     std::lock_guard<std::mutex> lock(w.mutex);
@@ -242,7 +249,7 @@ bool SaveScreenshotFiles(const Framebuffer& fb, int x1, int y1, int x2, int y2, 
         AtomicFileDiscard(fd, temp);
         return false;
     }
-    if (!w.running) return AtomicFileCommitNew(fd, temp, bmp);
+    if (!w.running && kHaveThreads) return AtomicFileCommitNew(fd, temp, bmp);
 
     x1 = std::max(x1, 0), y1 = std::max(y1, 0);
     x2 = std::min(x2, kMaxWidth), y2 = std::min(y2, kMaxHeight);
@@ -255,6 +262,11 @@ bool SaveScreenshotFiles(const Framebuffer& fb, int x1, int y1, int x2, int y2, 
     w.bmpFd = fd;
     snprintf(w.bmpTemp, sizeof w.bmpTemp, "%s", temp);
     snprintf(w.bmpPath, sizeof w.bmpPath, "%s", bmp);
+    if (!kHaveThreads) {
+        // No thread to hand it to: the same pair, put in place here and now.
+        PutPairInPlace(&w, lock);
+        return true;
+    }
     w.pending = true;
     w.wake.notify_all();
     return true;

@@ -3,6 +3,7 @@
 // engine's per-frame pitch changes do not click. Volume changes glide over a
 // few milliseconds for the same reason.
 #include "kit/sound/mixer.h"
+#include "kit/math/same_math.h"
 
 #include <algorithm>
 #include <cmath>
@@ -98,7 +99,7 @@ constexpr float kThreeDb = 1.4125375f;
 int16_t Limit(float x, bool& over3dB) {
     const float size = std::fabs(x);
     if (size <= kKnee) return int16_t(std::lrintf(x));
-    const float bent = kKnee + kHeadroom * std::tanh((size - kKnee) / kHeadroom);
+    const float bent = kKnee + kHeadroom * same::TanhF((size - kKnee) / kHeadroom);
     if (size > kThreeDb * bent) over3dB = true;
     return int16_t(std::lrintf(std::copysign(bent, x)));
 }
@@ -131,7 +132,7 @@ Mixer::~Mixer() { delete impl_; }
 
 double Mixer::GainForVolume(int volume) {
     if (volume <= 0) return 0.0;
-    return std::min(std::pow(volume / kFullVolume, kVolumeExponent), kMaxGain);
+    return std::min(same::Pow(volume / kFullVolume, kVolumeExponent), kMaxGain);
 }
 
 int Mixer::add(SoundData&& data, int voices) {

@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# The C libraries the web build links, built with emcc from Debian's own
+# source packages (emscripten's ports download from elsewhere, which this
+# machine cannot): zlib, libpng and FreeType, with Debian's patches and so
+# FreeType's options as the native build has them. Built once into
+# build-web/deps/prefix; a later run finds them there and does nothing.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+deps="$root/build-web/deps"
+prefix="$deps/prefix"
+[ -f "$prefix/.done" ] && exit 0
+mkdir -p "$deps/apt/lists/partial" "$prefix/lib" "$prefix/include"
+cd "$deps"
+# A private source list: the machine's own apt setup stays as it is.
+echo "deb-src http://deb.debian.org/debian bookworm main" > apt/src.list
+apt=(-o Dir::Etc::SourceList="$deps/apt/src.list" -o Dir::Etc::SourceParts=- -o Dir::State::Lists="$deps/apt/lists")
+apt-get "${apt[@]}" update -qq
+apt-get "${apt[@]}" source --download-only -qq zlib libpng1.6 freetype 2>/dev/null
+for dsc in zlib_*.dsc libpng1.6_*.dsc freetype_*.dsc; do
+    dir="$(basename "$dsc" .dsc | sed -E 's/_([^-]*)-.*$/-\1/')"
+    [ -d "$dir" ] || dpkg-source -x "$dsc" >/dev/null
+done
+jobs="$(nproc)"
+
+# zlib and libpng: their sources compiled straight, without their build systems.
+build_lib() {
+    local name="$1" dir="$2"
+    shift 2
+    local objs=()
+    mkdir -p "obj-$name"
+    for c in "$@"; do
+        emcc -O2 -ffp-contract=off -I"$dir" -I"$prefix/include" -c "$dir/$c" -o "obj-$name/${c%.c}.o"
+        objs+=("obj-$name/${c%.c}.o")
+    done
+    emar rcs "$prefix/lib/lib$name.a" "${objs[@]}"
+}
+zdir="$(ls -d zlib-*/ | head -1)"; zdir="${zdir%/}"
+build_lib z "$zdir" adler32.c compress.c crc32.c deflate.c infback.c \
+    inffast.c inflate.c inftrees.c trees.c uncompr.c zutil.c
+cp "$zdir/zlib.h" "$zdir/zconf.h" "$prefix/include/"
+
+pdir="$(ls -d libpng1.6-*/ | head -1)"; pdir="${pdir%/}"
+cp "$pdir/scripts/pnglibconf.h.prebuilt" "$pdir/pnglibconf.h"
+build_lib png "$pdir" png.c pngerror.c pngget.c pngmem.c pngpread.c pngread.c pngrio.c pngrtran.c pngrutil.c \
+    pngset.c pngtrans.c pngwio.c pngwrite.c pngwtran.c pngwutil.c
+cp "$pdir/png.h" "$pdir/pngconf.h" "$pdir/pnglibconf.h" "$prefix/include/"
+
+# With the zlib above, as Debian's FreeType uses the system's: its own copy
+# would clash with it.
+fdir="$(ls -d freetype-*/ | head -1)"; fdir="${fdir%/}"
+emcmake cmake -S "$fdir" -B obj-freetype -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
+    -DCMAKE_C_FLAGS="-ffp-contract=off" -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON \
+    -DFT_DISABLE_BROTLI=ON -DFT_REQUIRE_ZLIB=ON -DZLIB_LIBRARY="$prefix/lib/libz.a" \
+    -DZLIB_INCLUDE_DIR="$prefix/include" >/dev/null
+cmake --build obj-freetype -j"$jobs" >/dev/null
+cmake --install obj-freetype >/dev/null
+touch "$prefix/.done"
