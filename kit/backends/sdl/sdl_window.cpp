@@ -79,7 +79,7 @@ void SdlWindow::apply(const PlayerSettings& s) {
     wholeNumber_ = s.wholeNumberScaling;
     if ((s.windowScale != appliedScale_ || (wholeNumberChanged && s.windowScale >= 1)) && !fullscreen_) {
         appliedScale_ = s.windowScale;
-        if (SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED) SDL_RestoreWindow(window_);
+        if (s.windowScale >= 1 && (SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED)) SDL_RestoreWindow(window_);
         fitToScreen();
     }
 }
