@@ -237,6 +237,18 @@ TEST_F(ManagedWindow, TheSizeAndPlaceAreKeptForTheNextStart) {
     EXPECT_TRUE(WaitFor([&] { return Where(id) == kept; })) << "kept " << Show(kept) << ", now " << Show(Where(id));
 }
 
+// Made fullscreen before the window manager has framed it, the window
+// must still come back at its kept place, not off by the frame.
+TEST_F(ManagedWindow, AGameStartedFullscreenComesBackToItsKeptPlace) {
+    START_X_OR_SKIP("1280x800x24", true);
+    const std::string id = StartGame("[window]\nscale = fit\nfullscreen = yes\nsize = 700 x 550\nplace = 200, 150\n");
+    ASSERT_FALSE(id.empty()) << ReadFile(log_);
+    EXPECT_TRUE(WaitFor([&] { return Where(id) == Rect{0, 0, 1280, 800}; })) << Show(Where(id));
+    Tap({"F11"});
+    const Rect kept{200, 150, 700, 550};
+    EXPECT_TRUE(WaitFor([&] { return Where(id) == kept; })) << Show(Where(id));
+}
+
 TEST_F(ManagedWindow, ASecondStartBringsTheFirstWindowForwardAndEndsQuietly) {
     START_X_OR_SKIP("1280x800x24", true);
     const std::string id = StartGame("[window]\nscale = 1\n");

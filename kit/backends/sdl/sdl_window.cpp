@@ -85,6 +85,7 @@ void SdlWindow::apply(const PlayerSettings& s) {
 }
 
 void SdlWindow::afterEvents() {
+    if (restorePending_ && window_) putBack();
     if (!settlePending_ || !window_) return;
     const FrameExtents f = Frame(window_);
     const bool framed = f.left || f.right || f.top || f.bottom;
@@ -93,6 +94,24 @@ void SdlWindow::afterEvents() {
     if (fullscreen_) return;
     if (keptPlace_) SDL_SetWindowPosition(window_, keptX_, keptY_);
     fitToScreen();
+}
+
+// The window manager puts the window back where SDL last knew it, which
+// for a window made fullscreen before its frame came is off by the frame:
+// once it is back, it goes where it was.
+void SdlWindow::putBack() {
+    int w, h;
+    SDL_GetWindowSize(window_, &w, &h);
+    const FrameExtents f = Frame(window_);
+    const bool back = !(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) && w == restoreW_ && h == restoreH_ &&
+                      (f.left || f.right || f.top || f.bottom);
+    if (!back && SDL_TICKS_PASSED(SDL_GetTicks(), settleUntil_) == SDL_FALSE) return;
+    restorePending_ = false;
+    if (restoreMaximised_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN)) return;
+    // Given even where SDL believes the window is there already: what it
+    // believes came before the frame was known.
+    if (w != restoreW_ || h != restoreH_) SDL_SetWindowSize(window_, restoreW_, restoreH_);
+    SDL_SetWindowPosition(window_, restoreX_, restoreY_);
 }
 
 void SdlWindow::fitToScreen() {
@@ -161,7 +180,7 @@ void SdlWindow::setFullscreen(bool on) {
         SDL_GetWindowPosition(window_, &restoreX_, &restoreY_);
         SDL_GetWindowSize(window_, &restoreW_, &restoreH_);
         if (settlePending_ && keptPlace_) restoreX_ = keptX_, restoreY_ = keptY_;
-        settlePending_ = false;
+        settlePending_ = restorePending_ = false;
         restoreMaximised_ = (SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED) != 0;
         fullscreenByManager_ = WindowManagerRuns(window_);
         if (fullscreenByManager_) {
@@ -176,6 +195,8 @@ void SdlWindow::setFullscreen(bool on) {
         SDL_RaiseWindow(window_);
     } else if (fullscreenByManager_) {
         SDL_SetWindowFullscreen(window_, 0);
+        restorePending_ = true;
+        settleUntil_ = SDL_GetTicks() + kFrameWaitMillis;
     } else {
         SDL_SetWindowBordered(window_, SDL_TRUE);
         SDL_SetWindowResizable(window_, SDL_TRUE);

@@ -39,6 +39,8 @@ private:
     void setFullscreen(bool on);
     // Cuts the window to the usable area of its display and moves it inside.
     void fitToScreen();
+    // After the window manager ended fullscreen: the size and place it had.
+    void putBack();
 
     SDL_Window* window_ = nullptr;
     int width_ = kScreenWidth, height_ = kScreenHeight;
@@ -49,8 +51,10 @@ private:
     bool fullscreenByManager_ = false;
     int restoreX_ = 0, restoreY_ = 0, restoreW_ = 0, restoreH_ = 0;
     bool restoreMaximised_ = false;
+    bool restorePending_ = false;
     // A new window waits for its frame before it is fitted; the kept place
-    // is given again then, as the frame moved it.
+    // is given again then, as the frame moved it. A window leaving
+    // fullscreen waits as long at most to be back.
     bool settlePending_ = false;
     uint32_t settleUntil_ = 0;
     bool keptPlace_ = false;
