@@ -80,7 +80,9 @@ void SdlWindow::apply(const PlayerSettings& s) {
     if ((s.windowScale != appliedScale_ || (wholeNumberChanged && s.windowScale >= 1)) && !fullscreen_) {
         appliedScale_ = s.windowScale;
         if (s.windowScale >= 1 && (SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED)) SDL_RestoreWindow(window_);
-        fitToScreen();
+        // Chosen while fullscreen: sized once the window manager has put
+        // the window back (putBack).
+        if (!restorePending_) fitToScreen();
     }
 }
 
@@ -112,6 +114,8 @@ void SdlWindow::putBack() {
     // believes came before the frame was known.
     if (w != restoreW_ || h != restoreH_) SDL_SetWindowSize(window_, restoreW_, restoreH_);
     SDL_SetWindowPosition(window_, restoreX_, restoreY_);
+    // A scale chosen while fullscreen.
+    fitToScreen();
 }
 
 void SdlWindow::fitToScreen() {
