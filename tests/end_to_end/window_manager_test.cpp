@@ -153,12 +153,14 @@ TEST_P(Fullscreen, CoversTheDisplayAtTheOriginAndTenRoundTripsComeBackToThePlace
     const std::string id = StartGame("[window]\nscale = 1\n");
     ASSERT_FALSE(id.empty()) << ReadFile(log_);
     // Out of the middle, where a window manager's own placing would hide a
-    // place lost on the way.
-    X("xdotool windowmove --sync " + id + " 150 120");
+    // place lost on the way; asked again until it holds, as the manager
+    // may still be placing the new window itself.
     Rect before;
     ASSERT_TRUE(WaitFor([&] {
         before = Where(id);
-        return before.width == 700 && before.x > 0 && before.x < 300;
+        if (before.width == 700 && before.x > 0 && before.x < 300) return true;
+        X("xdotool windowmove --sync " + id + " 150 120");
+        return false;
     })) << Show(Where(id));
     const Rect full{0, 0, 1600, 900};
     const std::vector<std::vector<const char*>> toggles = {{"F11"}, {"Alt_L", "Return"}};
@@ -217,12 +219,13 @@ TEST_F(ManagedWindow, TheSizeAndPlaceAreKeptForTheNextStart) {
     START_X_OR_SKIP("1600x900x24", true);
     std::string id = StartGame("[window]\nscale = fit\n");
     ASSERT_FALSE(id.empty()) << ReadFile(log_);
-    X("xdotool windowsize --sync " + id + " 900 600");
-    X("xdotool windowmove --sync " + id + " 200 150");
     Rect kept;
     ASSERT_TRUE(WaitFor([&] {
         kept = Where(id);
-        return kept.width == 900 && kept.height == 600 && kept.x > 150 && kept.x < 250;
+        if (kept.width == 900 && kept.height == 600 && kept.x > 150 && kept.x < 250) return true;
+        X("xdotool windowsize --sync " + id + " 900 600");
+        X("xdotool windowmove --sync " + id + " 200 150");
+        return false;
     })) << Show(Where(id));
     AskWindowToClose(display_, std::stoul(id));
     ASSERT_EQ(game_->wait(), 0) << ReadFile(log_);
