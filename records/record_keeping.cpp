@@ -71,25 +71,25 @@ bool SaveConflictCopy(const RecordFile& records, const char* fileName) {
 
 }  // namespace
 
-bool ClaimRecordFile(const char* name) {
+bool ClaimRecordFile(const char* name, char* refusal, size_t refusalSize) {
     const RecordLockResult lock = RecordLockTake(g_keeping.lock, name);
     const bool held = lock == RECORD_LOCK_HELD;
     if (lock == RECORD_LOCK_IN_USE) {
         char cwd[PATH_MAX];
-        std::fprintf(stderr,
-                     "torvel: the records %s in %s are in use by another game; close that game, then start again\n",
-                     name, getcwd(cwd, sizeof cwd) ? cwd : ".");
+        std::snprintf(refusal, refusalSize,
+                      "torvel: the records %s in %s are in use by another game; close that game, then start again",
+                      name, getcwd(cwd, sizeof cwd) ? cwd : ".");
         return false;
     }
     if (lock == RECORD_LOCK_NONE) {
         char cwd[PATH_MAX];
         const char* folder = getcwd(cwd, sizeof cwd) ? cwd : ".";
         const char* lockName = g_keeping.lock.fileName[0] ? g_keeping.lock.fileName : name;
-        std::fprintf(stderr,
-                     "torvel: cannot lock the records %s in %s: the lock file %s%s%s cannot be used (%s) nor its "
-                     "folder locked; remove that file or make it and its folder readable, then start again\n",
-                     name, folder, lockName[0] == '/' ? "" : folder, lockName[0] == '/' ? "" : "/", lockName,
-                     std::strerror(g_keeping.lock.fileError));
+        std::snprintf(refusal, refusalSize,
+                      "torvel: cannot lock the records %s in %s: the lock file %s%s%s cannot be used (%s) nor its "
+                      "folder locked; remove that file or make it and its folder readable, then start again",
+                      name, folder, lockName[0] == '/' ? "" : folder, lockName[0] == '/' ? "" : "/", lockName,
+                      std::strerror(g_keeping.lock.fileError));
         return false;
     }
     // The check reads into an image of its own: the game's is filled at
@@ -97,7 +97,7 @@ bool ClaimRecordFile(const char* name) {
     static RecordFile probe;
     char why[kWhyBytes];
     if (RecordFileLoad(probe, name, why, sizeof why) == RECORD_READ_REFUSED) {
-        std::fprintf(stderr, "%s\n", why);
+        std::snprintf(refusal, refusalSize, "%s", why);
         ReleaseRecordFile();
         return false;
     }

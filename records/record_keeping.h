@@ -3,13 +3,20 @@
 // read are never replaced.
 #pragma once
 
+#include <climits>
+#include <cstddef>
+
 #include "records/record_file.h"
 
+// The room a refusal of ClaimRecordFile needs: a path and its reason.
+constexpr size_t kRecordRefusalBytes = PATH_MAX * 3 + 512;
+
 // Before anything runs: takes the record file's lock and checks that a file
-// found there can be read. False, after one line on standard error saying
-// what, where and what to do, when the game must not start: another game
-// has the records, or they exist but cannot be read.
-bool ClaimRecordFile(const char* name);
+// found there can be read. False, with one line in refusal saying what,
+// where and what to do ("torvel: ...", for the caller to tell), when the
+// game must not start: another game has the records, or they exist but
+// cannot be read.
+bool ClaimRecordFile(const char* name, char* refusal, size_t refusalSize);
 // Lets the next game have the records (at the end of the session).
 void ReleaseRecordFile();
 

@@ -13,6 +13,7 @@
 #include "shell/command_line.h"
 #include "game/game.h"
 #include "shell/settings_file.h"
+#include "shell/start_refusal.h"
 
 namespace fs = std::filesystem;
 
@@ -52,8 +53,9 @@ fs::path XdgDataHome(const HomeLayout& layout) {
 }
 
 int NoDataFound(const HomeFolders& folders) {
-    std::fprintf(stderr, "torvel: no game data found (looked in: %s); build it with ./run.sh, or install the game\n",
-                 folders.lookedIn.c_str());
+    TellRefusal(("torvel: no game data found (looked in: " + folders.lookedIn +
+                 "); build it with ./run.sh, or install the game")
+                    .c_str());
     return kExitCannotStart;
 }
 
@@ -140,13 +142,12 @@ int EnterHomeFolder(bool keepWorkingFolder) {
     std::string error;
     std::error_code ec;
     if (!MakeHomeFolder(folders, error)) {
-        std::fprintf(stderr, "torvel: %s\n", error.c_str());
+        TellRefusal(("torvel: " + error).c_str());
         return kExitCannotStart;
     }
     fs::current_path(folders.home, ec);
     if (ec) {
-        std::fprintf(stderr, "torvel: cannot enter the home folder %s: %s\n", folders.home.c_str(),
-                     ec.message().c_str());
+        TellRefusal(("torvel: cannot enter the home folder " + folders.home + ": " + ec.message()).c_str());
         return kExitCannotStart;
     }
     // A portable game reads data/ of its home folder, as the relative names say.

@@ -7,6 +7,7 @@
 #include "shell/command_line.h"
 #include "shell/run_modes.h"
 #include "shell/home_folder.h"
+#include "shell/start_refusal.h"
 
 namespace {
 // The whole game state lives here, in fixed storage, for the whole process.
@@ -26,6 +27,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (cl.mode == RunMode::Where) return PrintWhere();
+    // Started from the desktop menu there is no terminal to read.
+    ShowRefusalsInABox(cl.mode == RunMode::Window || cl.mode == RunMode::RecordKeys);
     // The keys file is named from the folder the player started in.
     if (cl.mode == RunMode::RecordKeys) cl.recordFile = std::filesystem::absolute(cl.recordFile).string();
     // A replay runs in the folder it is started in, a copy of a player's.

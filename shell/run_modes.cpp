@@ -16,6 +16,8 @@
 #include "kit/backends/virtual_backend.h"
 #include "shell/end_signals.h"
 #include "shell/kept_settings.h"
+#include "shell/running_game.h"
+#include "shell/start_refusal.h"
 #include "records/record_keeping.h"
 #include "shell/shell.h"
 
@@ -28,6 +30,14 @@ void WriteTraceLine(void* context, const char* line) {
     FILE* out = static_cast<FILE*>(context);
     std::fputs(line, out);
     std::fputc('\n', out);
+}
+
+// Takes the records, or tells why not.
+bool Claimed() {
+    static char refusal[kRecordRefusalBytes];
+    if (ClaimRecordFile(kRecordFileName, refusal, sizeof refusal)) return true;
+    TellRefusal(refusal);
+    return false;
 }
 
 bool Started() {
@@ -56,7 +66,10 @@ bool CloseTrace(FILE* out) {
 }  // namespace
 
 int RunWindow(Game& g, const CommandLine& cl) {
-    if (!ClaimRecordFile(kRecordFileName)) return kExitCannotStart;
+    // A second start in the same folder: the running game comes forward.
+    if (AskRunningGameForward()) return 0;
+    if (!Claimed()) return kExitCannotStart;
+    RunningGameListener listener(SdlAskWindowForward);
     CatchEndSignals();
     UseKeptSettings(cl);
     KitMakeBackendWith(KitMakeWindowBackend);
@@ -78,7 +91,7 @@ int RunHeadless(Game& g, const CommandLine& cl) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return kExitBadArguments;
     }
-    if (!ClaimRecordFile(kRecordFileName)) return kExitCannotStart;
+    if (!Claimed()) return kExitCannotStart;
     CatchEndSignals();
     FILE* trace = nullptr;
     if (!cl.traceFile.empty() && !OpenTrace(cl.traceFile, trace)) return kExitBadArguments;
@@ -121,7 +134,8 @@ int RunHeadless(Game& g, const CommandLine& cl) {
 }
 
 int RunRecording(Game& g, const CommandLine& cl) {
-    if (!ClaimRecordFile(kRecordFileName)) return kExitCannotStart;
+    if (!Claimed()) return kExitCannotStart;
+    RunningGameListener listener(SdlAskWindowForward);
     CatchEndSignals();
     // Checked before playing, so a long session is not lost to a bad path.
     const char* path = cl.recordFile.c_str();

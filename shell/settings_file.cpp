@@ -102,6 +102,51 @@ bool ParseScale(const char* v, int& out) {
     return true;
 }
 
+// Where the window was kept: "auto" before the game first closed.
+constexpr const char* kNoWindowPlace = "auto";
+// Window sizes and places beyond any screen are no place to open at.
+constexpr int kMaxWindowExtent = 32767;
+
+// A number that may be negative (a place left of or above the first screen).
+bool ParseSigned(const char* v, int& out) {
+    const bool minus = *v == '-';
+    int n;
+    if (!ParseSmall(minus ? v + 1 : v, kMaxWindowExtent, n)) return false;
+    out = minus ? -n : n;
+    return true;
+}
+
+// "WIDTH x HEIGHT" or "X, Y": two numbers around a separator, spaces allowed.
+bool ParsePair(const char* v, char separator, bool negative, int& a, int& b) {
+    const char* mid = std::strchr(v, separator);
+    if (!mid) return false;
+    auto trimmed = [](const char* from, const char* to) {
+        while (from < to && *from == ' ') ++from;
+        while (to > from && to[-1] == ' ') --to;
+        return std::string(from, to);
+    };
+    const std::string first = trimmed(v, mid), second = trimmed(mid + 1, v + std::strlen(v));
+    if (negative) return ParseSigned(first.c_str(), a) && ParseSigned(second.c_str(), b);
+    return ParseSmall(first.c_str(), kMaxWindowExtent, a) && ParseSmall(second.c_str(), kMaxWindowExtent, b) &&
+           a > 0 && b > 0;
+}
+
+bool ParseWindowSize(const char* v, WindowPlace& out) {
+    if (strcasecmp(v, kNoWindowPlace) == 0) return out.width = out.height = 0, true;
+    int w, h;
+    if (!ParsePair(v, 'x', false, w, h)) return false;
+    out.width = w, out.height = h;
+    return true;
+}
+
+bool ParseWindowPlace(const char* v, WindowPlace& out) {
+    if (strcasecmp(v, kNoWindowPlace) == 0) return out.placed = false, true;
+    int x, y;
+    if (!ParsePair(v, ',', true, x, y)) return false;
+    out.placed = true, out.x = x, out.y = y;
+    return true;
+}
+
 bool ParseLanguage(const char* v, Language& out) {
     for (const LanguageName& l : kLanguageNames)
         if (strcasecmp(v, l.name) == 0) return out = l.language, true;
@@ -138,6 +183,11 @@ int OnValue(void* user, const char* section, const char* name, const char* value
     else if (is("window", "scale")) ok = Set(s.windowScale, d.windowScale, value, ParseScale);
     else if (is("window", "fullscreen")) ok = Set(s.fullscreen, d.fullscreen, value, ParseBool);
     else if (is("window", "whole_number_scaling")) ok = Set(s.wholeNumberScaling, d.wholeNumberScaling, value, ParseBool);
+    else if (is("window", "size")) {
+        if (!(ok = ParseWindowSize(value, s.window))) s.window.width = s.window.height = 0;
+    } else if (is("window", "place")) {
+        if (!(ok = ParseWindowPlace(value, s.window))) s.window.placed = false;
+    }
     else if (is("game", "language")) ok = Set(s.language, d.language, value, ParseLanguage);
     else {
         c.notes.add(std::string("unknown setting [") + section + "] " + name);
@@ -242,6 +292,9 @@ std::string FormatSettings(const PlayerSettings& s, const InputNames* names) {
     t += "scale = " + (s.windowScale == 0 ? std::string("fit") : std::to_string(s.windowScale)) + "\n";
     t += std::string("fullscreen = ") + yesNo(s.fullscreen) + "\n";
     t += std::string("whole_number_scaling = ") + yesNo(s.wholeNumberScaling) + "\n";
+    const WindowPlace& w = s.window;
+    t += "size = " + (w.width > 0 ? std::to_string(w.width) + " x " + std::to_string(w.height) : kNoWindowPlace) + "\n";
+    t += "place = " + (w.placed ? std::to_string(w.x) + ", " + std::to_string(w.y) : kNoWindowPlace) + "\n";
     t += "\n[game]\n";
     t += std::string("language = ") + NameOf(s.language) + "\n";
     if (names) t += FormatBindings(s.bindings, *names);

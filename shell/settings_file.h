@@ -12,6 +12,8 @@
 //   scale = fit           fit, or 1..4 times 700 x 550
 //   fullscreen = no
 //   whole_number_scaling = no
+//   size = 700 x 550      the window's size and place when the game last
+//   place = 610, 265      closed (auto: none kept yet)
 //   [game]
 //   language = ja         ja or en
 //   [keys]                game keys bound otherwise than by default:

@@ -32,6 +32,8 @@ TEST_PACKAGES+=(python3)
 TEST_PACKAGES+=(libebur128-dev)
 # The validators of the installed desktop entry and AppStream metainfo.
 TEST_PACKAGES+=(desktop-file-utils appstream)
+# A real window manager for the window tests (fullscreen, fitting, raising).
+TEST_PACKAGES+=(openbox)
 
 # The web build (web/build.sh): emscripten with its Node, dpkg-source for
 # the libraries built from Debian's sources, Debian's ini.h.

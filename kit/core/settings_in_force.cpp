@@ -56,6 +56,15 @@ void KitSettingsChangedInWindow(const PlayerSettings& settings) {
     if (g_changed) g_changed(g_settings, g_changedContext);
 }
 
+void KitKeepWindowPlace(const WindowPlace& place) {
+    WindowPlace& kept = g_settings.window;
+    if (kept.width == place.width && kept.height == place.height && kept.placed == place.placed &&
+        kept.x == place.x && kept.y == place.y)
+        return;
+    kept = place;
+    if (g_changed) g_changed(g_settings, g_changedContext);
+}
+
 void KitShowCaption() {
     KitState& k = Kit();
     const char* shown = CaptionInLanguage();

@@ -18,6 +18,9 @@ void KitOnSettingsChanged(SettingsChanged callback, void* context);
 // For the window's own controls (pause menu, fullscreen keys): applies the
 // changed settings and tells the shell, which keeps them.
 void KitSettingsChangedInWindow(const PlayerSettings& settings);
+// The window's size and place as it closes: kept with the settings (the
+// shell saves them for the next start) without putting anything in force.
+void KitKeepWindowPlace(const WindowPlace& place);
 
 // Puts the player's volume, mute and music setting into the mixer (after
 // KitInit and after each sound is loaded, so the music obeys from its start).

@@ -19,6 +19,15 @@ struct LanguageName {
 };
 constexpr LanguageName kLanguageNames[] = {{"ja", Language::Japanese}, {"en", Language::English}};
 
+// The window's size and place when the game last closed: kept between
+// starts, not chosen in the menu. The window's own pixels, without the
+// window manager's frame.
+struct WindowPlace {
+    int width = 0, height = 0;  // 0: none kept yet
+    bool placed = false;        // false: centred on the screen
+    int x = 0, y = 0;
+};
+
 struct PlayerSettings {
     int volumePercent = kMaxVolume;  // 0..kMaxVolume in steps of kVolumeStep, the master volume
     bool muted = false;
@@ -26,6 +35,7 @@ struct PlayerSettings {
     int windowScale = 0;  // 0: fit the window as it is; 1..kMaxWindowScale: 700 x 550 times that
     bool fullscreen = false;
     bool wholeNumberScaling = false;  // only whole-number scales, bars around
+    WindowPlace window;
     Language language = Language::Japanese;
     Bindings bindings;  // the window's keys and pad for the game's keys
 };

@@ -134,6 +134,9 @@ TEST(WindowBindings, TheControlsPageBindsTheNextKeyPressedAndSavesIt) {
         }
     };
     tap("Escape");
+    // The menu's keys count once the game holds for it, a frame later: on a
+    // busy machine that frame can take longer than a tap.
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
     tap("Down", 7);  // the pause menu's Controls
     tap("Return");
     tap("Down", 2);  // LEFT, its first key

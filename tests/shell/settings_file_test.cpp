@@ -29,7 +29,9 @@ namespace fs = std::filesystem;
 bool Same(const PlayerSettings& a, const PlayerSettings& b) {
     return a.volumePercent == b.volumePercent && a.muted == b.muted && a.music == b.music &&
            a.windowScale == b.windowScale && a.fullscreen == b.fullscreen &&
-           a.wholeNumberScaling == b.wholeNumberScaling && a.language == b.language;
+           a.wholeNumberScaling == b.wholeNumberScaling && a.language == b.language &&
+           a.window.width == b.window.width && a.window.height == b.window.height &&
+           a.window.placed == b.window.placed && (!a.window.placed || (a.window.x == b.window.x && a.window.y == b.window.y));
 }
 
 PlayerSettings Changed() {
@@ -41,6 +43,7 @@ PlayerSettings Changed() {
     s.fullscreen = true;
     s.wholeNumberScaling = true;
     s.language = Language::English;
+    s.window = {900, 640, true, -1280, 45};
     return s;
 }
 
@@ -102,8 +105,12 @@ TEST(SettingsFile, ABadValueGivesOnlyThatKeyItsDefault) {
         {"volume = ", "sound"},     {"volume = 1e2", "sound"}, {"mute = maybe", "sound"},
         {"scale = 5", "window"},    {"scale = 0", "window"},   {"scale = 2x", "window"},
         {"fullscreen = 2", "window"}, {"language = fr", "game"},
+        {"size = 0 x 550", "window"}, {"size = 700", "window"}, {"size = 700 x 40000", "window"},
+        {"place = 10", "window"},    {"place = x, 5", "window"}, {"place = 5, --3", "window"},
     };
-    const std::string good = "[sound]\nvolume = 30\nmute = yes\n[window]\nscale = 3\nfullscreen = on\n[game]\nlanguage = en\n";
+    const std::string good =
+        "[sound]\nvolume = 30\nmute = yes\n[window]\nscale = 3\nfullscreen = on\nsize = 800 x 600\nplace = -20, 40\n"
+        "[game]\nlanguage = en\n";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
         bool ok = false;
@@ -118,6 +125,13 @@ TEST(SettingsFile, ABadValueGivesOnlyThatKeyItsDefault) {
         EXPECT_EQ(s.windowScale, key == "scale" ? 0 : 3);
         EXPECT_EQ(s.fullscreen, key != "fullscreen");
         EXPECT_EQ(s.language, key == "language" ? Language::Japanese : Language::English);
+        // A bad size leaves the place alone, and a bad place the size.
+        EXPECT_EQ(s.window.width, key == "size" ? 0 : 800);
+        EXPECT_EQ(s.window.height, key == "size" ? 0 : 600);
+        EXPECT_EQ(s.window.placed, key != "place");
+        if (key != "place") {
+            EXPECT_EQ(s.window.x, -20);
+        }
     }
 }
 
@@ -139,6 +153,9 @@ TEST(SettingsFile, EveryValueOfEverySettingSurvivesARoundTrip) {
     std::vector<PlayerSettings> all = {PlayerSettings{}, Changed()};
     for (int v = 0; v <= 100; v += 10) all.push_back(PlayerSettings{}), all.back().volumePercent = v;
     for (int w = 0; w <= 4; ++w) all.push_back(PlayerSettings{}), all.back().windowScale = w;
+    all.push_back(PlayerSettings{}), all.back().window = {175, 137, true, 0, 0};
+    all.push_back(PlayerSettings{}), all.back().window = {32767, 32767, true, -32767, 32767};
+    all.push_back(PlayerSettings{}), all.back().window = {1400, 1100, false, 0, 0};
     for (const PlayerSettings& s : all) {
         std::string note;
         ASSERT_TRUE(SaveSettingsFile(path, s, note)) << note;

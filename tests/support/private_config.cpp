@@ -1,7 +1,7 @@
 // Every test process gets a config folder of its own: a game started by a
 // test keeps its settings there, never in the user's own, and tests running
 // side by side never read each other's (one test's fullscreen would be the
-// next one's start).
+// next one's start), and none shows on the user's screen.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -22,6 +22,10 @@ public:
         // before, so no first-start page holds it.
         std::filesystem::create_directory(folder_ + "/torvel");
         std::ofstream(folder_ + "/torvel/settings.ini");
+        // Nor the user's screen: a game refused at start would wait there
+        // behind its message box. The window tests name their own X server.
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
     }
     void TearDown() override {
         std::error_code ignored;

@@ -132,14 +132,15 @@ inline size_t FileSize(const std::string& path) {
 // numbers from outside races with other servers starting or stopping (their
 // lock files and sockets need not even live in our /tmp). No reset when the
 // last client leaves, so a client never arrives in the middle of one. The
-// screen is large enough for a 2x window and a real fullscreen.
+// screen is large enough for a 2x window and a real fullscreen, unless a
+// test asks for another ("1024x768x24").
 class PrivateXServer {
 public:
-    PrivateXServer() {
+    explicit PrivateXServer(const char* screen = "1920x1200x24") {
         int fds[2];
         if (pipe2(fds, O_CLOEXEC) != 0) return;
         auto server = std::make_unique<Child>(std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(fds[1]),
-                                                                       "-screen", "0", "1920x1200x24", "-nolisten",
+                                                                       "-screen", "0", screen, "-nolisten",
                                                                        "tcp", "-noreset"},
                                               std::vector<EnvChange>{}, "/dev/null", fds[1]);
         close(fds[1]);

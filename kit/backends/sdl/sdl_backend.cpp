@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <string>
 
 #include "kit/backends/sdl/sdl_audio.h"
@@ -25,6 +26,10 @@ constexpr int kHeldWaitMillis = 100;
 constexpr const char* kNoWindow = "cannot start: SDL could not open a window";
 constexpr const char* kNoDrawing = "cannot start: SDL could not draw to the window";
 
+// Set from any thread by SdlAskWindowForward, taken at the next events:
+// the game pumps them every frame, and every tenth of a second while held.
+std::atomic<bool> g_forwardAsked{false};
+
 class SdlBackend : public KitBackend {
 public:
     ~SdlBackend() override { close(); }
@@ -37,7 +42,7 @@ public:
         // A small window has no business switching off the desktop's compositor.
         SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
         if (!display_.open(error)) return fail();
-        if (!window_.create(config)) return fail(error, kNoWindow, SdlSaid());
+        if (!window_.create(config, KitCurrentSettings())) return fail(error, kNoWindow, SdlSaid());
         if (!presenter_.open(window_.get(), config.width, config.height))
             return fail(error, kNoDrawing, SdlSaid());
         window_.setMinimumSize();
@@ -50,6 +55,11 @@ public:
     }
 
     void close() override {
+        // The window's size and place, for the next start.
+        if (window_.get()) {
+            const WindowPlace place = window_.place();
+            if (place.width > 0) KitKeepWindowPlace(place);
+        }
         audio_.close();
         gamepads_.close();
         presenter_.close();
@@ -179,6 +189,8 @@ private:
             s.fullscreen = !s.fullscreen;
             KitSettingsChangedInWindow(s);
         }
+        window_.afterEvents();
+        if (g_forwardAsked.exchange(false)) window_.raise();
         audio_.afterEvents();
     }
 
@@ -200,3 +212,5 @@ private:
 }  // namespace
 
 KitBackend* KitMakeSdlBackend() { return new SdlBackend(); }
+
+void SdlAskWindowForward() { g_forwardAsked = true; }

@@ -8,3 +8,7 @@
 
 // A new window backend, not yet open; the caller owns it.
 KitBackend* KitMakeSdlBackend();
+// Asks the window to come to the front at its next events (a second start
+// of the game asked for it). Safe from any thread; asked before the window
+// opens, it comes forward as it opens.
+void SdlAskWindowForward();

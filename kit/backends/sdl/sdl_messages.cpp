@@ -38,3 +38,10 @@ bool StartFailed(std::string& error, const char* what, const std::string& detail
     if (!detail.empty()) error += " (" + detail + ")";
     return false;
 }
+
+bool ShowSdlMessageBox(const char* title, const char* text) {
+    bool shown = false;
+    // Without a display the box's libraries would say so themselves.
+    WithoutStderr([&] { shown = SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text, nullptr) == 0; });
+    return shown;
+}

@@ -32,3 +32,8 @@ void WithoutStderr(F f) {
 std::string SdlSaid();
 // Sets error to "what (detail)", or what alone without a detail; false.
 bool StartFailed(std::string& error, const char* what, const std::string& detail = std::string());
+
+// A small message box with one button, for what a game started from the
+// desktop menu, without a terminal, must still say; it waits until the
+// player closes it. False when it could not be shown (no display).
+bool ShowSdlMessageBox(const char* title, const char* text);
