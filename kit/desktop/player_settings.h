@@ -27,6 +27,8 @@ struct PlayerSettings {
     bool fullscreen = false;
     bool wholeNumberScaling = false;  // only whole-number scales, bars around
     Language language = Language::Japanese;
+    // The craft of the mode's best run raced beside the flight, drawn only.
+    bool raceYourBest = false;
     Bindings bindings;  // the window's keys and pad for the game's keys
 };
 
