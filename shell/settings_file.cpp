@@ -139,6 +139,7 @@ int OnValue(void* user, const char* section, const char* name, const char* value
     else if (is("window", "fullscreen")) ok = Set(s.fullscreen, d.fullscreen, value, ParseBool);
     else if (is("window", "whole_number_scaling")) ok = Set(s.wholeNumberScaling, d.wholeNumberScaling, value, ParseBool);
     else if (is("game", "language")) ok = Set(s.language, d.language, value, ParseLanguage);
+    else if (is("game", "race_your_best")) ok = Set(s.raceYourBest, d.raceYourBest, value, ParseBool);
     else {
         c.notes.add(std::string("unknown setting [") + section + "] " + name);
         return 1;
@@ -244,6 +245,7 @@ std::string FormatSettings(const PlayerSettings& s, const InputNames* names) {
     t += std::string("whole_number_scaling = ") + yesNo(s.wholeNumberScaling) + "\n";
     t += "\n[game]\n";
     t += std::string("language = ") + NameOf(s.language) + "\n";
+    t += std::string("race_your_best = ") + yesNo(s.raceYourBest) + "\n";
     if (names) t += FormatBindings(s.bindings, *names);
     return t;
 }
