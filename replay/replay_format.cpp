@@ -117,15 +117,17 @@ bool GetActive(Reader& r, Entry (&pool)[Count], std::string& error, const char* 
         error = std::string("more ") + what + " than the game has";
         return false;
     }
+    int next = 0;  // in the order of the pool, as written
     for (uint16_t n = 0; n < active; ++n) {
         uint16_t i = 0;
         Entry e;
         if (!r.get(i) || !r.get(e)) return false;
-        if (i >= Count || pool[i].active || e.active != 1) {
+        if (i >= Count || i < next || e.active != 1) {
             error = std::string("a damaged list of ") + what;
             return false;
         }
         pool[i] = e;
+        next = i + 1;
     }
     return true;
 }
@@ -196,9 +198,13 @@ std::vector<uint8_t> EncodeReplay(const Replay& replay) {
         w.put(t.frame);
         w.put(t.notches);
     }
-    uint8_t digest[kReplayDigestBytes];
-    Sha256(out.data(), out.size(), digest);
-    w.bytes(digest, sizeof digest);
+    return SealReplayBytes(out.data(), out.size());
+}
+
+std::vector<uint8_t> SealReplayBytes(const uint8_t* body, size_t size) {
+    std::vector<uint8_t> out(body, body + size);
+    out.resize(size + kReplayDigestBytes);
+    Sha256(body, size, out.data() + size);
     return out;
 }
 
@@ -232,7 +238,9 @@ bool DecodeReplay(const uint8_t* bytes, size_t size, Replay& out, std::string& e
     }
     char version[kReplayGameVersionBytes + 1] = {};
     std::memcpy(version, bytes + 10, kReplayGameVersionBytes);
-    if (std::strcmp(version, ReplayGameVersion()) != 0) {
+    char ours[kReplayGameVersionBytes] = {};
+    std::strncpy(ours, ReplayGameVersion(), sizeof ours - 1);
+    if (std::memcmp(version, ours, sizeof ours) != 0) {
         error = std::string("made by game version ") + version + "; this is version " + ReplayGameVersion() +
                 ", which may play it differently";
         return false;

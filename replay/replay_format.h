@@ -75,6 +75,9 @@ std::string SlotName(int slot, const int32_t* MDs);
 
 // The file's bytes, digest included.
 std::vector<uint8_t> EncodeReplay(const Replay& replay);
+// A file's body with its digest appended: for building files byte by byte
+// (the fuzzing of the reader), as the writer seals what it writes.
+std::vector<uint8_t> SealReplayBytes(const uint8_t* body, size_t size);
 // False with a one-line reason for bytes that are not a whole, undamaged
 // replay of this game's version that this game could have made.
 bool DecodeReplay(const uint8_t* bytes, size_t size, Replay& out, std::string& error);
