@@ -141,7 +141,7 @@ void ReplayKeyStep(Game& g) {
     if (!w.allowed) return;
     const double W_ = g.shell.screenWidth, H = g.shell.screenHeight;
     SetBlendMode(BLEND_ALPHA, Trunc(255 * g.select.selectPresence));
-    PrintTextWithFont(Trunc(W_ - 96), Trunc(H - 48), MakeColor(255, 255, 255), g.shell.Font[9], "Tab・・・リプレイ");
+    PrintTextWithFont(Trunc(W_ - 125), Trunc(H - 48), MakeColor(255, 255, 255), g.shell.Font[9], "Tab・・・リプレイ");
     if (w.noticeFrames > 0) {
         --w.noticeFrames;
         const unsigned pink = MakeColor(255, 150, 150);
