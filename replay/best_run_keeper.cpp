@@ -13,6 +13,8 @@ namespace {
 constexpr size_t kReservedKeyRuns = 1 << 16;
 
 struct Keeper {
+    // Made before the game starts: no frame allocates for it.
+    Keeper() { replay.keys.reserve(kReservedKeyRuns); }
     bool on = false;
     uint32_t run = 0;
     Replay replay;
@@ -20,10 +22,9 @@ struct Keeper {
     double bestBefore = 0;
 };
 
-Keeper& K() {
-    static Keeper keeper;
-    return keeper;
-}
+Keeper g_keeper;
+
+Keeper& K() { return g_keeper; }
 
 uint16_t HeldKeys() {
     uint16_t held = 0;
@@ -35,7 +36,6 @@ uint16_t HeldKeys() {
 // The state the frame loop's next frame, the run's first, starts from.
 void BeginRun(Keeper& k, const Game& g) {
     Replay& r = k.replay;
-    if (r.keys.capacity() < kReservedKeyRuns) r.keys.reserve(kReservedKeyRuns);
     r.keys.clear();
     r.wheel.clear();
     r.gameVersion = ReplayGameVersion();
