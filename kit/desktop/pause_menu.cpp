@@ -25,7 +25,7 @@ struct Texts {
     const char* heldHint;
 };
 constexpr Texts kJapanese = {
-    {"再開", "音量", "消音", "音楽", "ウィンドウの大きさ", "全画面", "整数倍で拡大", "自己ベストと競う", "操作の設定", "遊び方",
+    {"再開", "音量", "消音", "音楽", "ウィンドウの大きさ", "全画面", "整数倍で拡大", "操作の設定", "遊び方", "自己ベストと競う",
      "言語", "終了"},
     "一時停止",
     "オン",
@@ -37,8 +37,8 @@ constexpr Texts kJapanese = {
     "ウィンドウを選ぶと続きます",
 };
 constexpr Texts kEnglish = {
-    {"Resume", "Volume", "Mute", "Music", "Window scale", "Fullscreen", "Whole-number scaling", "Race your best", "Controls",
-     "How to play", "Language", "Quit"},
+    {"Resume", "Volume", "Mute", "Music", "Window scale", "Fullscreen", "Whole-number scaling", "Controls", "How to play",
+     "Race your best", "Language", "Quit"},
     "Paused",
     "On",
     "Off",

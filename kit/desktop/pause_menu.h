@@ -8,7 +8,7 @@
 #include "kit/draw/raster.h"
 
 enum class PauseItem {
-    Resume, Volume, Mute, Music, WindowScale, Fullscreen, WholeNumber, RaceYourBest, Controls, HowToPlay, Language, Quit,
+    Resume, Volume, Mute, Music, WindowScale, Fullscreen, WholeNumber, Controls, HowToPlay, RaceYourBest, Language, Quit,
     Count
 };
 
