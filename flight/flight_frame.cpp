@@ -4,6 +4,7 @@
 // kept here in one place.
 #include "flight/steps.h"
 #include "game/frames.h"
+#include "replay/race_your_best.h"
 
 void FlightFrame(Game& g) {
     EngineSoundStep(g);         // 1
@@ -27,6 +28,7 @@ void FlightFrame(Game& g) {
     PitDashStep(g);             // 19
     KeyLabelStep(g);            // 20
     TrailStep(g);               // 21
+    RaceYourBestStep(g);        // the window's ghost of the best run, when set
     CraftDrawStep(g);           // 22
 
     // Head-up display.

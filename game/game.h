@@ -14,6 +14,8 @@ enum SceneId : int32_t {
     SceneFlight = 1,
     SceneModeSelect = 2,
     SceneDistanceGraph = 3,
+    // A best run's replay watched in the window (never headless).
+    SceneReplay = 4,
 };
 
 constexpr int kFontEntries = 15;

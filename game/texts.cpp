@@ -38,6 +38,13 @@ const char* const kPrintedTexts[][2] = {
      "Best : %.2fm ROLLPLAYMODE MD:%d %04d/%02d/%02d %02d:%02d:%02d Width:%.0f"},
     {"←→・・・回数変更 マウスホイール:グラフ幅変更 BackSpaceキー・・・戻る",
      "Left/Right: choose play    Mouse wheel: graph width    BackSpace: back"},
+    // Replays and the ghost, window only.
+    {"Tab・・・リプレイ", "Tab: replay"},
+    {"まだリプレイがありません", "No replay yet"},
+    {"リプレイを読めません", "Replay unreadable"},
+    {"リプレイ ― %.2fm ― %04d/%02d/%02d %02d:%02d  %s", "Replay — %.2fm — %04d/%02d/%02d %02d:%02d  %s"},
+    {"Space・・・一時停止 ←→・・・速度 R・・・最初から BackSpace・・・戻る",
+     "Space: pause    Left/Right: speed    R: restart    BackSpace: leave"},
 };
 const size_t kPrintedTextCount = sizeof kPrintedTexts / sizeof kPrintedTexts[0];
 

@@ -26,6 +26,7 @@ enum FontType { FONT_PLAIN = 2, FONT_EDGE = 35 };
 enum KeyCode {
     KEY_ESCAPE = 1,  // the window's pause key; the game itself never reads it
     KEY_BACK = 14,
+    KEY_TAB = 15,  // the window's replay key at the mode select; never a game key
     KEY_W = 17,
     KEY_E = 18,
     KEY_R = 19,
@@ -117,3 +118,25 @@ void NameFontForTrace(int handle, int entry);
 void KitSetDataFolder(const char* folder);
 // The desktop entry's id, given to the window so the desktop can match them.
 void KitSetAppId(const char* appId);
+
+// Replays: game frames run with recorded keys, and frames run unseen.
+// Key codes are below this.
+constexpr int kKeyCodeCount = 256;
+// What a replay holds in the frame being built: IsKeyDown answers from
+// held, TakeWheelNotches takes wheel.
+struct KitKeySource {
+    bool held[kKeyCodeCount];
+    double wheel;
+};
+// While a source is set, the game's keys and wheel come from it and not
+// from the player; nullptr gives the player's back.
+void KitSetKeySource(KitKeySource* source);
+// Frames run that nobody hears: while silent, sound does nothing.
+void KitSetSilent(bool silent);
+// Frames run that nobody sees: while unseen, drawing and the trace do
+// nothing, and the blend mode is left as it was.
+void KitSetUnseen(bool unseen);
+// The random numbers' state, so a replay can start where a run started and
+// hand the game's own sequence back untouched.
+uint64_t KitRandomState();
+void KitSetRandomState(uint64_t state);

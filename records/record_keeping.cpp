@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "kit/desktop/notice.h"
+#include "kit/trace.h"
 #include "kit/files/atomic_file.h"
 #include "records/record_copies.h"
 #include "records/record_identity.h"
@@ -147,6 +148,12 @@ bool BackUpFirst(const char* fileName) {
 }  // namespace
 
 bool SaveRecords(const RecordFile& records, const char* fileName) {
+    if (!fileName) {
+        // A replay's own records, kept in memory: its save points are
+        // traced as in the run it replays, and nothing is written.
+        KitTrace(TRACE_RECORD_WRITE, nullptr);
+        return true;
+    }
     if (g_keeping.savingOff) return false;
     bool ok;
     if (g_keeping.conflict || !RecordFileUnchanged(g_keeping.known, fileName)) {

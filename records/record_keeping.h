@@ -29,7 +29,8 @@ void LoadRecords(RecordFile& records);
 // than to the same bytes) is never replaced: the image goes to a conflict
 // copy beside it (record_copies.h), said on standard error and in the
 // window, and later saves replace that copy until the newer file is taken
-// up by TakeUpNewerRecords.
+// up by TakeUpNewerRecords. No file name: the records of a replay, which
+// are never written.
 bool SaveRecords(const RecordFile& records, const char* fileName);
 // After a conflict, at the next change of screen: the image becomes the
 // newer file's records (read as at start-up), and saves go to the record

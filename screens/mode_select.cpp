@@ -6,6 +6,7 @@
 #include "screens/screen_parts.h"
 #include "game/frames.h"
 #include "game/play_mode.h"
+#include "replay/replay_watch.h"
 
 namespace {
 
@@ -244,4 +245,5 @@ void ModeSelectFrame(Game& g) {
     DrawTotals(g);  // in the header's blend
     DrawFooterBar(g, m.selectPresence,
                   "↑↓・・・モード変更 ←→・・・MD変更 Enterキー・・・プレイ Space・・・グラフ", W / 2 - 280);
+    ReplayKeyStep(g);  // the window's replay key
 }

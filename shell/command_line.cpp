@@ -9,6 +9,8 @@ const char kUsage[] =
     "       torvel --headless --frames N [--keys FILE] [--seed S] [--now \"YYYY-MM-DD hh:mm:ss\"]\n"
     "              [--trace FILE] [--trace-only NAME,NAME,...] [--lang en|ja]\n"
     "              [--audio-out FILE.wav]\n"
+    "       torvel [--headless [--trace FILE] [--trace-only NAMES] [--audio-out FILE.wav]] --replay FILE\n"
+    "       torvel --verify FILE\n"
     "       torvel --where\n"
     "       torvel --help\n";
 
@@ -41,6 +43,12 @@ const char kHelp[] =
     "  --audio-out FILE    mix every sound the game plays into a 48 kHz stereo WAV,\n"
     "                      800 samples per frame: a sound started in frame N begins\n"
     "                      at sample 800*N\n"
+    "  --replay FILE       watch a replay file (replays/ in the home folder keeps each\n"
+    "                      mode's best run) in a window, or with --headless play it\n"
+    "                      from its first frame with no window (no --frames needed)\n"
+    "  --verify FILE       replay a file headless as fast as possible and print its\n"
+    "                      mode, the distance reached and whether it matches the\n"
+    "                      file; exit 0 only on a match, 1 when not, 2 when unreadable\n"
     "\n"
     "Bad arguments or a bad keys file exit with code 2 before anything runs.\n"
     "Records in use by another game, or there but unreadable, exit with code 1\n"
@@ -59,11 +67,14 @@ enum OptionId {
     OptRecordKeys,
     OptLang,
     OptAudioOut,
+    OptReplay,
+    OptVerify,
     OptCount
 };
 
-const char* const kOptionNames[OptCount] = {"--frames",      "--keys", "--seed",     "--now", "--trace", "--trace-only",
-                                            "--record-keys", "--lang", "--audio-out"};
+const char* const kOptionNames[OptCount] = {"--frames", "--keys",        "--seed", "--now",       "--trace",
+                                            "--trace-only", "--record-keys", "--lang", "--audio-out", "--replay",
+                                            "--verify"};
 
 int FindOption(const std::string& name) {
     for (int i = 0; i < OptCount; ++i)
@@ -149,12 +160,40 @@ bool ApplyOption(int id, const std::string& value, CommandLine& cl, std::string&
     if (id == OptTrace) cl.traceFile = value;
     if (id == OptRecordKeys) cl.recordFile = value;
     if (id == OptAudioOut) cl.audioFile = value;
+    if (id == OptReplay || id == OptVerify) cl.replayFile = value;
     return true;
 }
 
 // The options that only make sense together.
 bool CheckCombination(bool headless, const bool seen[OptCount], std::string& error) {
     const bool recording = seen[OptRecordKeys];
+    // A replay file gives its own start, keys and length.
+    for (int replay : {OptReplay, OptVerify}) {
+        if (!seen[replay]) continue;
+        for (int id = 0; id < OptCount; ++id) {
+            const bool fits = id == replay || id == OptLang ||
+                              (replay == OptReplay && (id == OptTrace || id == OptTraceOnly || id == OptAudioOut));
+            if (seen[id] && !fits) {
+                error = std::string(kOptionNames[id]) + " cannot be combined with " + kOptionNames[replay];
+                return false;
+            }
+        }
+        if (replay == OptVerify && headless) {
+            error = "--verify always runs headless; it takes no --headless";
+            return false;
+        }
+        if (!headless)
+            for (int id : {OptTrace, OptTraceOnly, OptAudioOut})
+                if (seen[id]) {
+                    error = std::string(kOptionNames[id]) + " needs --headless";
+                    return false;
+                }
+        if (seen[OptTraceOnly] && !seen[OptTrace]) {
+            error = "--trace-only needs --trace";
+            return false;
+        }
+        return true;
+    }
     if (headless && recording) {
         error = "--record-keys plays in the window; it cannot be combined with --headless";
         return false;
@@ -236,7 +275,8 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& out, std::
         if (!ApplyOption(id, value, cl, error)) return false;
     }
     if (!CheckCombination(headless, seen, error)) return false;
-    if (headless) cl.mode = RunMode::Headless;
+    if (seen[OptVerify]) cl.mode = RunMode::Verify;
+    else if (headless) cl.mode = RunMode::Headless;
     else if (seen[OptRecordKeys]) cl.mode = RunMode::RecordKeys;
     out = cl;
     return true;

@@ -9,7 +9,7 @@
 #include "kit/desktop/player_settings.h"
 #include "kit/trace.h"
 
-enum class RunMode { Window, RecordKeys, Headless, Help, Where };
+enum class RunMode { Window, RecordKeys, Headless, Help, Where, Verify };
 
 constexpr int kExitBadArguments = 2;
 constexpr int kExitCannotStart = 1;
@@ -25,6 +25,9 @@ struct CommandLine {
     std::string traceFile;
     std::string recordFile;
     std::string audioFile;
+    // --replay: the window or the headless run plays this replay file;
+    // --verify checks one (mode Verify).
+    std::string replayFile;
     bool hasSeed = false;
     uint64_t seed = 1;
     bool hasNow = false;

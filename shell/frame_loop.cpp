@@ -13,6 +13,8 @@
 #include "records/record_keeping.h"
 #include "shell/end_signals.h"
 #include "shell/shell.h"
+#include "replay/best_run_keeper.h"
+#include "replay/replay_watch.h"
 
 namespace {
 
@@ -58,9 +60,11 @@ bool RunFrame(Game& g) {
         case SceneDistanceGraph: DistanceGraphFrame(g); break;
         case SceneModeSelect: ModeSelectFrame(g); break;
         case SceneFlight: FlightFrame(g); break;
+        case SceneReplay: ReplayWatchFrame(g); break;
         default: break;
     }
     ScreenshotStep(g);
+    KeepBestRuns(g, sceneBefore);
     if (g.shell.Scene != sceneBefore) {
         KitTrace(TRACE_SCENE, "%d", g.shell.Scene);
         TakeUpNewerRecords(g.records);
@@ -110,7 +114,5 @@ void ScreenshotStep(Game& g) {
         s.screenshotKeyHeld = 0;
     }
     ReportLateScreenshotFailures();
-    s.screenshotFlash *= 0.9;
-    SetBlendMode(BLEND_ADD, Trunc(s.screenshotFlash));
-    DrawRect(0, 0, kScreenWidth, kScreenHeight, MakeColor(255, 255, 255), 1);
+    ScreenshotFlashStep(s);
 }

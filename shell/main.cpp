@@ -31,10 +31,13 @@ int main(int argc, char** argv) {
     ShowRefusalsInABox(cl.mode == RunMode::Window || cl.mode == RunMode::RecordKeys);
     // The keys file is named from the folder the player started in.
     if (cl.mode == RunMode::RecordKeys) cl.recordFile = std::filesystem::absolute(cl.recordFile).string();
+    if (!cl.replayFile.empty()) cl.replayFile = std::filesystem::absolute(cl.replayFile).string();
     // A replay runs in the folder it is started in, a copy of a player's.
-    const int homeExit = EnterHomeFolder(cl.mode == RunMode::Headless);
+    const int homeExit = EnterHomeFolder(cl.mode == RunMode::Headless || cl.mode == RunMode::Verify);
     if (homeExit != 0) return homeExit;
     KitSetAppId(kAppId);
+    if (cl.mode == RunMode::Verify) return RunVerify(g_game, cl);
+    if (!cl.replayFile.empty()) return RunReplay(g_game, cl);
     if (cl.mode == RunMode::Headless) return RunHeadless(g_game, cl);
     if (cl.mode == RunMode::RecordKeys) return RunRecording(g_game, cl);
     return RunWindow(g_game, cl);

@@ -20,6 +20,10 @@
 #include "shell/start_refusal.h"
 #include "records/record_keeping.h"
 #include "shell/shell.h"
+#include "flight/steps.h"
+#include "replay/replay_file.h"
+#include "replay/replay_player.h"
+#include "replay/replay_watch.h"
 
 namespace {
 
@@ -79,7 +83,9 @@ int RunWindow(Game& g, const CommandLine& cl) {
         return kExitCannotStart;
     }
     TellKeptSettingsNote();
+    AllowReplayWatching(true);
     FrameLoop(g);
+    AllowReplayWatching(false);
     KitEnd();
     return FinishRecords(g.records) ? 0 : kExitRecordsNotSaved;
 }
@@ -178,4 +184,97 @@ int RunRecording(Game& g, const CommandLine& cl) {
         return kExitCannotStart;
     }
     return saved ? 0 : kExitRecordsNotSaved;
+}
+
+namespace {
+
+// The replay file of --replay and --verify, for the whole run.
+Replay g_replayFile;
+
+bool ReadReplayArgument(const CommandLine& cl) {
+    std::string error;
+    if (ReadReplayFile(cl.replayFile.c_str(), g_replayFile, error)) return true;
+    std::fprintf(stderr, "torvel: %s\n", error.c_str());
+    return false;
+}
+
+// Frames until the replay has been watched or played to its end.
+void PlayReplay(Game& g, bool controls) {
+    WatchReplayNow(g, g_replayFile, controls);
+    while (!EndSignalled() && PresentFrame() == 0 && PumpMessages() == 0 && ClearBackBuffer() == 0 &&
+           WatchingReplay())
+        ReplayWatchFrame(g);
+}
+
+VirtualBackend::Options ReplayBackendOptions(bool drawPixels) {
+    VirtualBackend::Options options;
+    options.start = g_replayFile.start.date;
+    options.drawPixels = drawPixels;
+    options.onlySavedPictures = true;
+    return options;
+}
+
+}  // namespace
+
+int RunReplay(Game& g, const CommandLine& cl) {
+    if (!ReadReplayArgument(cl)) return kExitBadArguments;
+    CatchEndSignals();
+    if (cl.mode != RunMode::Headless) {
+        UseKeptSettings(cl);
+        KitMakeBackendWith(KitMakeSdlBackend);
+        StartUp(g);
+        const bool started = Started();
+        if (started) PlayReplay(g, true);
+        KitEnd();
+        return started ? 0 : kExitCannotStart;
+    }
+    FILE* trace = nullptr;
+    if (!cl.traceFile.empty() && !OpenTrace(cl.traceFile, trace)) return kExitBadArguments;
+    AudioCapture audio;
+    std::string error;
+    if (!cl.audioFile.empty() && !audio.open(cl.audioFile, error)) {
+        std::fprintf(stderr, "torvel: %s\n", error.c_str());
+        if (trace) CloseTrace(trace);
+        return kExitBadArguments;
+    }
+    VirtualBackend::Options options = ReplayBackendOptions(true);
+    if (!cl.audioFile.empty()) options.audio = &audio;
+    VirtualBackend backend(options);
+    KitUseBackend(&backend);
+    if (trace) KitSetTrace(WriteTraceLine, trace, cl.traceMask);
+    UseHeadlessSettings(cl);
+    StartUp(g);
+    const bool started = Started();
+    if (started) PlayReplay(g, false);
+    KitSetTrace(nullptr, nullptr, 0);
+    KitEnd();
+    KitUseBackend(nullptr);
+    bool written = !trace || CloseTrace(trace);
+    if (!cl.audioFile.empty()) written = audio.close() && written;
+    if (!written) {
+        std::fprintf(stderr, "torvel: writing the trace or audio of the replay failed\n");
+        return kExitCannotStart;
+    }
+    return started ? 0 : kExitCannotStart;
+}
+
+int RunVerify(Game& g, const CommandLine& cl) {
+    if (!ReadReplayArgument(cl)) return kExitBadArguments;
+    CatchEndSignals();
+    VirtualBackend backend(ReplayBackendOptions(false));
+    KitUseBackend(&backend);
+    UseHeadlessSettings(cl);
+    StartUp(g);
+    const bool started = Started();
+    if (started) PlayReplay(g, false);
+    const ReplayPlayer& p = WatchedReplay();
+    const bool match = started && ReplayMatches(p);
+    const double reached = p.ended ? p.reached : MetresFlown(p.game.flight);
+    KitEnd();
+    KitUseBackend(nullptr);
+    if (!started) return kExitCannotStart;
+    std::printf("%s: %s, %.2f m reached%s, %.2f m in the file: %s\n", cl.replayFile.c_str(),
+                SlotName(g_replayFile.slot, g.select.MDs).c_str(), reached, p.ended ? "" : " (the run did not end)",
+                g_replayFile.distance, match ? "match" : "NO MATCH");
+    return match ? 0 : kExitCannotStart;
 }

@@ -189,6 +189,7 @@ int OnValue(void* user, const char* section, const char* name, const char* value
         if (!(ok = ParseWindowPlace(value, s.window))) s.window.placed = false;
     }
     else if (is("game", "language")) ok = Set(s.language, d.language, value, ParseLanguage);
+    else if (is("game", "race_your_best")) ok = Set(s.raceYourBest, d.raceYourBest, value, ParseBool);
     else {
         c.notes.add(std::string("unknown setting [") + section + "] " + name);
         return 1;
@@ -297,6 +298,7 @@ std::string FormatSettings(const PlayerSettings& s, const InputNames* names) {
     t += "place = " + (w.placed ? std::to_string(w.x) + ", " + std::to_string(w.y) : kNoWindowPlace) + "\n";
     t += "\n[game]\n";
     t += std::string("language = ") + NameOf(s.language) + "\n";
+    t += std::string("race_your_best = ") + yesNo(s.raceYourBest) + "\n";
     if (names) t += FormatBindings(s.bindings, *names);
     return t;
 }

@@ -25,6 +25,8 @@ BUILD_PACKAGES+=(libinih-dev fonts-open-sans fonts-comfortaa)
 BUILD_PACKAGES+=(zlib1g-dev)
 # PNG screenshots beside the BMPs.
 BUILD_PACKAGES+=(libpng-dev)
+# SHA-256 for the digest of replay files.
+BUILD_PACKAGES+=(nettle-dev)
 TEST_PACKAGES=(libgtest-dev libbenchmark-dev xvfb xdotool xauth x11-utils)
 # The planted-fault runner, whose own check on a small fixture runs here.
 TEST_PACKAGES+=(python3)

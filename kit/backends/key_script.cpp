@@ -13,7 +13,7 @@ const ScriptKey kScriptKeys[kScriptKeyCount] = {
     {"LEFT", KEY_LEFT},         {"RIGHT", KEY_RIGHT}, {"DOWN", KEY_DOWN},
 };
 
-const ScriptKey kWindowKeys[kWindowKeyCount] = {{"ESCAPE", KEY_ESCAPE}};
+const ScriptKey kWindowKeys[kWindowKeyCount] = {{"ESCAPE", KEY_ESCAPE}, {"TAB", KEY_TAB}};
 
 int ScriptKeyCode(const char* name) {
     for (const ScriptKey& k : kScriptKeys)

@@ -45,9 +45,9 @@ struct ScriptKey {
 constexpr int kScriptKeyCount = 15;
 extern const ScriptKey kScriptKeys[kScriptKeyCount];
 
-// Keys of the window, not of the game (the pause key): keys files may hold
-// them, the recording backend leaves them out.
-constexpr int kWindowKeyCount = 1;
+// Keys of the window, not of the game (the pause key, the replay key):
+// keys files may hold them, the recording backend leaves them out.
+constexpr int kWindowKeyCount = 2;
 extern const ScriptKey kWindowKeys[kWindowKeyCount];
 
 // -1 for a name that is neither one of kScriptKeys nor of kWindowKeys.

@@ -29,12 +29,18 @@ void KitSeedRandom(uint64_t seed) { Kit().randomState = SplitMix(seed) | 1; }
 
 int IsKeyDown(int code) {
     KitState& k = Kit();
+    if (k.keySource) return code >= 0 && code < kKeyCodeCount && k.keySource->held[code] ? 1 : 0;
     return k.started && k.backend->keyDown(code) ? 1 : 0;
 }
 
 double TakeWheelNotches(int reset) {
     (void)reset;
     KitState& k = Kit();
+    if (k.keySource) {
+        const double n = k.keySource->wheel;
+        k.keySource->wheel = 0;
+        return n;
+    }
     return k.started ? k.backend->takeWheel() : 0.0;
 }
 
@@ -66,3 +72,8 @@ int RandomUpTo(int n) {
     while (r >= limit);
     return int(r % range);
 }
+
+void KitSetKeySource(KitKeySource* source) { Kit().keySource = source; }
+
+uint64_t KitRandomState() { return Kit().randomState; }
+void KitSetRandomState(uint64_t state) { Kit().randomState = state; }

@@ -149,6 +149,9 @@ int KitEnd() {
     HoldReset();
     NoticesReset();
     OverlaysReset();
+    KitSetUnseen(false);
+    KitSetSilent(false);
+    KitSetKeySource(nullptr);
     KitSetTrace(nullptr, nullptr, 0);
     k.backend = nullptr;
     k.ownedBackend.reset();

@@ -92,6 +92,7 @@ unsigned MakeColor(int r, int g, int b) {
 
 int SetBlendMode(int mode, int param) {
     if (KitTracing(TRACE_BLEND)) TraceLine(TRACE_BLEND).field(mode).field(param).send();
+    if (Kit().unseen) return 0;
     BlendState& b = Kit().blend;
     b.mode = (mode == BLEND_ALPHA || mode == BLEND_ADD) ? mode : BLEND_NONE;
     b.param = std::clamp(param, 0, 255);
@@ -123,6 +124,20 @@ int CreateFontToHandle(const char* face, int size, int thickness, int type, int 
     k.fontEntry.push_back(int(k.fontIndex.size()) - 1);
     if (Kit().canDraw && !Kit().warmFontsLater) FontWarmAll();  // start-up pays for the atlas, not a frame
     return int(k.fontIndex.size());
+}
+
+void KitSetUnseen(bool unseen) {
+    KitState& k = Kit();
+    if (k.unseen == unseen) return;
+    static bool drawingHeld = false;
+    if (unseen) {
+        drawingHeld = k.drawing;
+        k.drawing = false;
+    } else {
+        k.drawing = drawingHeld;
+    }
+    k.unseen = unseen;
+    TraceHold(unseen);
 }
 
 void NameFontForTrace(int handle, int entry) {

@@ -15,7 +15,8 @@ const char* SoundPathForTrace(int sound) {
 
 Mixer* MixerFor(int sound) {
     KitState& k = Kit();
-    if (!k.mixer || sound < 0 || sound >= int(k.soundPaths.size())) return nullptr;
+    // Frames run unseen are not heard either.
+    if (k.silent || !k.mixer || sound < 0 || sound >= int(k.soundPaths.size())) return nullptr;
     return k.mixer.get();
 }
 
@@ -47,6 +48,8 @@ int LoadSound(const char* path, int voices, int unused) {
     KitApplySoundSettings();
     return index;
 }
+
+void KitSetSilent(bool silent) { Kit().silent = silent; }
 
 int PlaySound(int sound, int type, int fromTop) {
     KitTrace(TRACE_PLAY_SOUND, "%s %d %d", SoundPathForTrace(sound), type, fromTop);

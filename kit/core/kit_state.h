@@ -53,6 +53,10 @@ struct KitState {
 
     long frame = 0;
     uint64_t randomState = 0;
+    // A replay's keys in place of the player's, and frames run unseen.
+    KitKeySource* keySource = nullptr;
+    bool silent = false;
+    bool unseen = false;
 
     // Time spent held (inactive window, pause menu): the game's clock
     // leaves it out, so the game sees no time pass.

@@ -54,6 +54,16 @@ void KitSetTrace(TraceSink sink, void* context, unsigned mask) {
     g_trace.mask = sink ? mask : 0;
 }
 
+void TraceHold(bool hold) {
+    static unsigned heldMask = 0;
+    if (hold) {
+        heldMask = g_trace.mask;
+        g_trace.mask = 0;
+    } else {
+        g_trace.mask = g_trace.sink ? heldMask : 0;
+    }
+}
+
 bool KitTracing(unsigned mask) { return (g_trace.mask & mask) != 0; }
 
 long KitFrameNumber() { return Kit().frame; }

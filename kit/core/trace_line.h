@@ -11,6 +11,9 @@ const char* KitTraceName(TraceKind kind);
 void KitSendTrace(const char* line);
 // Writes text as a quoted trace field, escaping " and \ with a backslash.
 void QuoteForTrace(const char* text, char* out, int outSize);
+// Stops every kind of the trace while frames are run quietly, and gives
+// the kinds back after.
+void TraceHold(bool hold);
 
 class TraceLine {
 public:

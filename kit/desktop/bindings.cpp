@@ -16,7 +16,7 @@ namespace {
 // The game's own keys, by USB HID usage.
 enum Scancode {
     kA = 4, kB = 5, kE = 8, kG = 10, kM = 16, kR = 21, kW = 26,
-    kReturn = 40, kBackspace = 42, kSpace = 44,
+    kReturn = 40, kBackspace = 42, kTab = 43, kSpace = 44,
     kRight = 79, kLeft = 80, kDown = 81, kUp = 82, kKeypadEnter = 88,
     kLeftControl = 224, kRightControl = 228,
 };
@@ -170,6 +170,8 @@ int CodeForScancode(const Bindings& b, int scancode) {
     for (int i = 0; i < kBindableCount; ++i)
         for (int k : b.of[i].keys)
             if (k == scancode) return kBindableKeys[i].code;
+    // Tab watches replays at the mode select, unless a game key took it.
+    if (scancode == kTab) return KEY_TAB;
     return -1;
 }
 

@@ -25,7 +25,8 @@ struct Texts {
     const char* heldHint;
 };
 constexpr Texts kJapanese = {
-    {"再開", "音量", "消音", "音楽", "ウィンドウの大きさ", "全画面", "整数倍で拡大", "操作の設定", "遊び方", "言語", "終了"},
+    {"再開", "音量", "消音", "音楽", "ウィンドウの大きさ", "全画面", "整数倍で拡大", "操作の設定", "遊び方", "自己ベストと競う",
+     "言語", "終了"},
     "一時停止",
     "オン",
     "オフ",
@@ -37,7 +38,7 @@ constexpr Texts kJapanese = {
 };
 constexpr Texts kEnglish = {
     {"Resume", "Volume", "Mute", "Music", "Window scale", "Fullscreen", "Whole-number scaling", "Controls", "How to play",
-     "Language", "Quit"},
+     "Race your best", "Language", "Quit"},
     "Paused",
     "On",
     "Off",
@@ -65,6 +66,7 @@ bool Step(PlayerSettings& s, PauseItem item, int direction) {
         case PauseItem::WindowScale: s.windowScale = (s.windowScale + direction + kScaleCount) % kScaleCount; return true;
         case PauseItem::Fullscreen: s.fullscreen = !s.fullscreen; return true;
         case PauseItem::WholeNumber: s.wholeNumberScaling = !s.wholeNumberScaling; return true;
+        case PauseItem::RaceYourBest: s.raceYourBest = !s.raceYourBest; return true;
         case PauseItem::Language:
             s.language = s.language == Language::English ? Language::Japanese : Language::English;
             return true;
@@ -169,6 +171,7 @@ void PauseItemValue(const PauseMenu& menu, PauseItem item, char* out, int size) 
         case PauseItem::Music: text = s.music ? t.on : t.off; break;
         case PauseItem::Fullscreen: text = s.fullscreen ? t.on : t.off; break;
         case PauseItem::WholeNumber: text = s.wholeNumberScaling ? t.on : t.off; break;
+        case PauseItem::RaceYourBest: text = s.raceYourBest ? t.on : t.off; break;
         case PauseItem::Language: text = s.language == Language::English ? kEnglish.language : kJapanese.language; break;
         default: break;
     }

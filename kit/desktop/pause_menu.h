@@ -8,7 +8,8 @@
 #include "kit/draw/raster.h"
 
 enum class PauseItem {
-    Resume, Volume, Mute, Music, WindowScale, Fullscreen, WholeNumber, Controls, HowToPlay, Language, Quit, Count
+    Resume, Volume, Mute, Music, WindowScale, Fullscreen, WholeNumber, Controls, HowToPlay, RaceYourBest, Language, Quit,
+    Count
 };
 
 enum class PauseAction { None, Changed, Resume, Quit };

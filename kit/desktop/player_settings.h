@@ -37,6 +37,8 @@ struct PlayerSettings {
     bool wholeNumberScaling = false;  // only whole-number scales, bars around
     WindowPlace window;
     Language language = Language::Japanese;
+    // The craft of the mode's best run raced beside the flight, drawn only.
+    bool raceYourBest = false;
     Bindings bindings;  // the window's keys and pad for the game's keys
 };
 

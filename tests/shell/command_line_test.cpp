@@ -49,6 +49,13 @@ TEST(HeadlessArguments, BadArgumentsExitWithCode2AndTheUsage) {
         {{"--headless", "--frames", "5", "--audio-out", ""}, "--audio-out needs a file name"},
         {{"--headless", "--frames", "5", "--audio-out", "no/such/folder/a.wav"}, "cannot write the audio"},
         {{"--fullscreen"}, "unknown argument '--fullscreen'"},
+        {{"--replay", ""}, "--replay needs a file name"},
+        {{"--replay", "r.torvel-replay", "--verify", "r.torvel-replay"}, "--verify cannot be combined with --replay"},
+        {{"--headless", "--frames", "5", "--replay", "r.torvel-replay"}, "--frames cannot be combined with --replay"},
+        {{"--headless", "--replay", "r.torvel-replay", "--keys", "k.txt"}, "--keys cannot be combined with --replay"},
+        {{"--replay", "r.torvel-replay", "--trace", "-"}, "--trace needs --headless"},
+        {{"--headless", "--verify", "r.torvel-replay"}, "takes no --headless"},
+        {{"--verify", "r.torvel-replay", "--seed", "3"}, "--seed cannot be combined with --verify"},
         {{"replay.keys"}, "unknown argument 'replay.keys'"},
         {{"--headless=1", "--frames", "5"}, "unknown argument '--headless=1'"},
     };
