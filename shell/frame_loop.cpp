@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdio>
 
+#include "kit/core/held_frame.h"
 #include "kit/kit.h"
 #include "kit/trace.h"
 #include "records/save_report.h"
@@ -61,6 +62,8 @@ bool RunFrame(Game& g) {
         default: break;
     }
     ScreenshotStep(g);
+    // Until a run's records are saved, quitting would lose it: the window asks.
+    KitSetRunAtStake(g.shell.Scene == SceneFlight && g.flight.recordsSaved == 0);
     if (g.shell.Scene != sceneBefore) {
         KitTrace(TRACE_SCENE, "%d", g.shell.Scene);
         TakeUpNewerRecords(g.records);
@@ -110,6 +113,6 @@ void ScreenshotStep(Game& g) {
     }
     ReportLateScreenshotFailures();
     s.screenshotFlash *= 0.9;
-    SetBlendMode(BLEND_ADD, Trunc(s.screenshotFlash));
+    SetBlendMode(BLEND_ADD, LimitFlash(Trunc(s.screenshotFlash)));
     DrawRect(0, 0, kScreenWidth, kScreenHeight, MakeColor(255, 255, 255), 1);
 }

@@ -15,7 +15,9 @@
 #include "kit/trace.h"
 #include "kit/backends/virtual_backend.h"
 #include "shell/end_signals.h"
+#include "shell/kept_place.h"
 #include "shell/kept_settings.h"
+#include "kit/core/held_frame.h"
 #include "records/record_keeping.h"
 #include "shell/shell.h"
 
@@ -58,6 +60,7 @@ bool CloseTrace(FILE* out) {
 int RunWindow(Game& g, const CommandLine& cl) {
     if (!ClaimRecordFile(kRecordFileName)) return kExitCannotStart;
     CatchEndSignals();
+    KitOnEndAsked(EndSignalled);
     UseKeptSettings(cl);
     KitMakeBackendWith(KitMakeSdlBackend);
     StartUp(g);
@@ -66,7 +69,9 @@ int RunWindow(Game& g, const CommandLine& cl) {
         return kExitCannotStart;
     }
     TellKeptSettingsNote();
-    FrameLoop(g);
+    RestoreGamePlace(g);
+    while (RunFrame(g)) KeepGamePlace(g);
+    KeepGamePlace(g, true);
     KitEnd();
     return FinishRecords(g.records) ? 0 : kExitRecordsNotSaved;
 }
@@ -132,6 +137,7 @@ int RunRecording(Game& g, const CommandLine& cl) {
         return kExitBadArguments;
     }
     std::fclose(probe);
+    KitOnEndAsked(EndSignalled);
 
     std::unique_ptr<KitBackend> window(KitMakeSdlBackend());
     RecordingBackend::Options options;

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "game/screen_state.h"
 #include "kit/files/atomic_file.h"
 #include "records/record_file.h"
 #include "shell/home_folder.h"
@@ -102,6 +103,9 @@ bool ParseScale(const char* v, int& out) {
     return true;
 }
 
+bool ParseModeLine(const char* v, int& out) { return ParseSmall(v, kModeLineCount - 1, out); }
+bool ParseMdColumn(const char* v, int& out) { return ParseSmall(v, kMdCount - 1, out); }
+
 bool ParseLanguage(const char* v, Language& out) {
     for (const LanguageName& l : kLanguageNames)
         if (strcasecmp(v, l.name) == 0) return out = l.language, true;
@@ -138,7 +142,10 @@ int OnValue(void* user, const char* section, const char* name, const char* value
     else if (is("window", "scale")) ok = Set(s.windowScale, d.windowScale, value, ParseScale);
     else if (is("window", "fullscreen")) ok = Set(s.fullscreen, d.fullscreen, value, ParseBool);
     else if (is("window", "whole_number_scaling")) ok = Set(s.wholeNumberScaling, d.wholeNumberScaling, value, ParseBool);
+    else if (is("window", "reduce_flashing")) ok = Set(s.reduceFlashing, d.reduceFlashing, value, ParseBool);
     else if (is("game", "language")) ok = Set(s.language, d.language, value, ParseLanguage);
+    else if (is("game", "mode_line")) ok = Set(s.modeLine, d.modeLine, value, ParseModeLine);
+    else if (is("game", "md_column")) ok = Set(s.mdIndex, d.mdIndex, value, ParseMdColumn);
     else {
         c.notes.add(std::string("unknown setting [") + section + "] " + name);
         return 1;
@@ -242,8 +249,11 @@ std::string FormatSettings(const PlayerSettings& s, const InputNames* names) {
     t += "scale = " + (s.windowScale == 0 ? std::string("fit") : std::to_string(s.windowScale)) + "\n";
     t += std::string("fullscreen = ") + yesNo(s.fullscreen) + "\n";
     t += std::string("whole_number_scaling = ") + yesNo(s.wholeNumberScaling) + "\n";
+    t += std::string("reduce_flashing = ") + yesNo(s.reduceFlashing) + "\n";
     t += "\n[game]\n";
     t += std::string("language = ") + NameOf(s.language) + "\n";
+    t += "mode_line = " + std::to_string(s.modeLine) + "\n";
+    t += "md_column = " + std::to_string(s.mdIndex) + "\n";
     if (names) t += FormatBindings(s.bindings, *names);
     return t;
 }

@@ -43,8 +43,15 @@ public:
     // Adds every span and wheel turn of a keys file.
     void addScript(const KeyScript& script);
     void clearScript();
-    // Ends the loop at the next PumpMessages, as closing the window does.
+    // Ends the loop at the next PumpMessages, as closing the window does;
+    // like a window's close, the kit may keep it open (keepOpen). The frame
+    // limit ends the loop for good.
     void requestClose() { closeRequested_ = true; }
+    bool keepOpen() override {
+        if (!closeRequested_ || (options_.frameLimit >= 0 && frame_ > options_.frameLimit)) return false;
+        closeRequested_ = false;
+        return true;
+    }
 
     long frame() const { return frame_; }
     // Pictures shown while the game was held (one per held frame).
