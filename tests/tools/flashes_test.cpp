@@ -90,8 +90,8 @@ TEST(FlashCounter, ADif10ReplayWithTheScreenshotKeyMashedIsWithinTheGuidelineOnl
     const std::string keys = TORVEL_SOURCE_DIR "/tests/tools/dif10_flashes.keys";
     FlashCounts off, on;
     std::string error;
-    ASSERT_TRUE(CountReplayFlashes(keys, 1000, false, off, error)) << error;
-    ASSERT_TRUE(CountReplayFlashes(keys, 1000, true, on, error)) << error;
+    ASSERT_TRUE(CountReplayFlashes(keys, 1600, false, off, error)) << error;
+    ASSERT_TRUE(CountReplayFlashes(keys, 1600, true, on, error)) << error;
     // Eight presses four a second: eight white flashes, four in a second.
     EXPECT_EQ(off.general, 8);
     EXPECT_EQ(off.maxGeneralPerSecond, 4);
