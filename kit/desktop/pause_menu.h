@@ -9,7 +9,7 @@
 #include "kit/draw/raster.h"
 
 enum class PauseItem {
-    Resume, Volume, Mute, Music, WindowScale, Fullscreen, WholeNumber, ReduceFlashing, Controls, HowToPlay, Language,
+    Resume, Volume, Mute, Music, WindowScale, Fullscreen, WholeNumber, Controls, HowToPlay, Language, ReduceFlashing,
     Quit, Count
 };
 
