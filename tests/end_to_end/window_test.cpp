@@ -556,6 +556,18 @@ TEST_P(WindowGame, QuitOrACloseMidFlightAsksAndASecondCloseQuits) {
     EXPECT_EQ(game_->wait(), 0) << ReadFile(log_);
 }
 
+TEST_P(WindowGame, SigtermWhileTheQuestionShowsEndsTheGameAtOnce) {
+    Tap("Return");
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    Tap("Return");
+    std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+    ASSERT_TRUE(AskWindowToClose(display_, window_));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(game_->running()) << "the close mid-flight did not ask";
+    kill(game_->pid(), SIGTERM);
+    EXPECT_EQ(game_->wait(), 0) << ReadFile(log_);
+}
+
 TEST_P(WindowGame, QuitAtTheTitleEndsTheGameAtOnce) {
     Tap("Escape");
     Tap("Up");
