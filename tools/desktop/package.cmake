@@ -4,6 +4,9 @@
 # the changelog Debian asks for are added to the package only (pack_debian.cmake),
 # so `cmake --install` into a prefix stays as it was.
 set(CPACK_GENERATOR DEB)
+# cpack packs what is built and never builds itself: a package made while
+# the tests run must not relink them.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 set(CPACK_PACKAGE_NAME torvel)
 set(CPACK_PACKAGE_VERSION ${TORVEL_VERSION})
 set(CPACK_PACKAGE_CONTACT "${TORVEL_DEVELOPER} <${TORVEL_CONTACT}>")
