@@ -25,7 +25,7 @@ struct Texts {
     const char* heldHint;
 };
 constexpr Texts kJapanese = {
-    {"再開", "音量", "消音", "音楽", "ウィンドウの大きさ", "全画面", "整数倍で拡大", "操作の設定", "遊び方", "言語", "点滅を抑える",
+    {"再開", "音量", "消音", "音楽", "ウィンドウの大きさ", "全画面", "整数倍で拡大", "操作の設定", "遊び方", "点滅を抑える", "言語",
      "終了"},
     "一時停止",
     "オン",
@@ -38,7 +38,7 @@ constexpr Texts kJapanese = {
 };
 constexpr Texts kEnglish = {
     {"Resume", "Volume", "Mute", "Music", "Window size", "Fullscreen", "Integer scaling", "Controls", "How to play",
-     "Language", "Reduce flashing", "Quit"},
+     "Reduce flashing", "Language", "Quit"},
     "Paused",
     "On",
     "Off",

@@ -9,7 +9,7 @@
 #include "kit/draw/raster.h"
 
 enum class PauseItem {
-    Resume, Volume, Mute, Music, WindowScale, Fullscreen, WholeNumber, Controls, HowToPlay, Language, ReduceFlashing,
+    Resume, Volume, Mute, Music, WindowScale, Fullscreen, WholeNumber, Controls, HowToPlay, ReduceFlashing, Language,
     Quit, Count
 };
 
