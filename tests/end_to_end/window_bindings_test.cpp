@@ -134,6 +134,9 @@ TEST(WindowBindings, TheControlsPageBindsTheNextKeyPressedAndSavesIt) {
         }
     };
     tap("Escape");
+    // A key that comes with the pause key in one look at the events counts as
+    // held, not pressed: on a busy machine the menu must be up first.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     tap("Down", 7);  // the pause menu's Controls
     tap("Return");
     tap("Down", 2);  // LEFT, its first key
