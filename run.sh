@@ -1,10 +1,18 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and starts the game.
 #   ./run.sh install     installs the game for this user (prefix ~/.local)
-#   ./run.sh uninstall   removes it again; records and screenshots stay
+#   ./run.sh uninstall   removes it again, without building; records and
+#                        screenshots stay
+#   ./run.sh package     builds build/torvel_VERSION_ARCH.deb
 set -euo pipefail
 cd "$(dirname "$0")"
 . tools/setup.sh
+if [ "${1:-}" = uninstall ]; then
+    # The uninstaller is written when the build is configured; configuring
+    # compiles nothing.
+    [ -x build/uninstall.sh ] || { need_packages "${BUILD_PACKAGES[@]}"; cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null; }
+    exec ./build/uninstall.sh "$HOME/.local"
+fi
 need_packages "${BUILD_PACKAGES[@]}"
 build OFF
 case "${1:-}" in
@@ -14,6 +22,11 @@ case "${1:-}" in
         cd "$HOME"
         exec "$HOME/.local/bin/torvel" --where
         ;;
-    uninstall) exec ./build/uninstall.sh "$HOME/.local" ;;
+    package)
+        need_packages "${PACKAGE_PACKAGES[@]}"
+        (cd build && cpack -G DEB >/dev/null)
+        ls build/torvel_*.deb
+        exit
+        ;;
 esac
 exec ./build/torvel "$@"

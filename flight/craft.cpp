@@ -148,7 +148,7 @@ void CraftDrawStep(Game& g) {
     DrawBody(g, ox, oy, scaleX);
     DrawBody(g, ox, oy, scaleX);
 
-    SetBlendMode(BLEND_ADD, Trunc(f.hitFlash * kHitOverlayShare * f.sceneFade));
+    SetBlendMode(BLEND_ADD, LimitFlash(Trunc(f.hitFlash * kHitOverlayShare * f.sceneFade)));
     DrawImage(0, 0, g.assets.imgHitpng, 1);
     SetBlendMode(BLEND_NONE, 0);
 }

@@ -12,9 +12,10 @@ void FlightFrame(Game& g);
 // Top of every frame: the run's damage limit and the level that grows with
 // the distance.
 void TopOfFrameUpdate(Game& g);
-// The end of every frame: the white of a screenshot fading out.
+// The end of every frame: the white of a screenshot fading out (held low
+// when the player asks for less flashing).
 inline void ScreenshotFlashStep(ShellState& s) {
     s.screenshotFlash *= 0.9;
-    SetBlendMode(BLEND_ADD, Trunc(s.screenshotFlash));
+    SetBlendMode(BLEND_ADD, LimitFlash(Trunc(s.screenshotFlash)));
     DrawRect(0, 0, kScreenWidth, kScreenHeight, MakeColor(255, 255, 255), 1);
 }

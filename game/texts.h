@@ -12,7 +12,8 @@
 // The window caption.
 extern const char* const kCaptionText[2];
 
-// Every text the game prints that has an English form.
+// Every text the game prints that has an English form: its Japanese, and
+// the few lines the game itself prints in English, said more plainly.
 extern const char* const kPrintedTexts[][2];
 extern const size_t kPrintedTextCount;
 

@@ -78,6 +78,10 @@ int DrawImagePivotScaled(int x, int y, int cx, int cy, double sx, double sy, dou
 // Primitives.
 unsigned MakeColor(int r, int g, int b);
 int SetBlendMode(int mode, int param);
+// The strength (a blend parameter, 0..255) of a flash or tint over the whole
+// picture, held to what the player's "Reduce flashing" setting allows;
+// as given while it is off, as it always is in a headless run.
+int LimitFlash(int strength);
 int DrawSegment(int x1, int y1, int x2, int y2, unsigned colour, int thickness);
 int DrawRect(int x1, int y1, int x2, int y2, unsigned colour, int fill);
 

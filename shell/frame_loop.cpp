@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdio>
 
+#include "kit/core/held_frame.h"
 #include "kit/kit.h"
 #include "kit/trace.h"
 #include "records/save_report.h"
@@ -65,6 +66,8 @@ bool RunFrame(Game& g) {
     }
     ScreenshotStep(g);
     KeepBestRuns(g, sceneBefore);
+    // Until a run's records are saved, quitting would lose it: the window asks.
+    KitSetRunAtStake(g.shell.Scene == SceneFlight && g.flight.recordsSaved == 0);
     if (g.shell.Scene != sceneBefore) {
         KitTrace(TRACE_SCENE, "%d", g.shell.Scene);
         TakeUpNewerRecords(g.records);

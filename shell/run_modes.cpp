@@ -15,9 +15,11 @@
 #include "kit/trace.h"
 #include "kit/backends/virtual_backend.h"
 #include "shell/end_signals.h"
+#include "shell/kept_place.h"
 #include "shell/kept_settings.h"
 #include "shell/running_game.h"
 #include "shell/start_refusal.h"
+#include "kit/core/held_frame.h"
 #include "records/record_keeping.h"
 #include "shell/shell.h"
 #include "flight/steps.h"
@@ -75,6 +77,7 @@ int RunWindow(Game& g, const CommandLine& cl) {
     if (!Claimed()) return kExitCannotStart;
     RunningGameListener listener(SdlAskWindowForward);
     CatchEndSignals();
+    KitOnEndAsked(EndSignalled);
     UseKeptSettings(cl);
     KitMakeBackendWith(KitMakeWindowBackend);
     StartUp(g);
@@ -84,7 +87,9 @@ int RunWindow(Game& g, const CommandLine& cl) {
     }
     TellKeptSettingsNote();
     AllowReplayWatching(true);
-    FrameLoop(g);
+    RestoreGamePlace(g);
+    while (RunFrame(g)) KeepGamePlace(g);
+    KeepGamePlace(g, true);
     AllowReplayWatching(false);
     KitEnd();
     return FinishRecords(g.records) ? 0 : kExitRecordsNotSaved;
@@ -152,6 +157,7 @@ int RunRecording(Game& g, const CommandLine& cl) {
         return kExitBadArguments;
     }
     std::fclose(probe);
+    KitOnEndAsked(EndSignalled);
 
     std::unique_ptr<KitBackend> window(KitMakeWindowBackend());
     RecordingBackend::Options options;

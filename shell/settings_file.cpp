@@ -11,6 +11,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "game/screen_state.h"
 #include "kit/files/atomic_file.h"
 #include "records/record_file.h"
 #include "shell/home_folder.h"
@@ -147,6 +148,9 @@ bool ParseWindowPlace(const char* v, WindowPlace& out) {
     return true;
 }
 
+bool ParseModeLine(const char* v, int& out) { return ParseSmall(v, kModeLineCount - 1, out); }
+bool ParseMdColumn(const char* v, int& out) { return ParseSmall(v, kMdCount - 1, out); }
+
 bool ParseLanguage(const char* v, Language& out) {
     for (const LanguageName& l : kLanguageNames)
         if (strcasecmp(v, l.name) == 0) return out = l.language, true;
@@ -188,8 +192,11 @@ int OnValue(void* user, const char* section, const char* name, const char* value
     } else if (is("window", "place")) {
         if (!(ok = ParseWindowPlace(value, s.window))) s.window.placed = false;
     }
+    else if (is("window", "reduce_flashing")) ok = Set(s.reduceFlashing, d.reduceFlashing, value, ParseBool);
     else if (is("game", "language")) ok = Set(s.language, d.language, value, ParseLanguage);
     else if (is("game", "race_your_best")) ok = Set(s.raceYourBest, d.raceYourBest, value, ParseBool);
+    else if (is("game", "mode_line")) ok = Set(s.modeLine, d.modeLine, value, ParseModeLine);
+    else if (is("game", "md_column")) ok = Set(s.mdIndex, d.mdIndex, value, ParseMdColumn);
     else {
         c.notes.add(std::string("unknown setting [") + section + "] " + name);
         return 1;
@@ -296,9 +303,12 @@ std::string FormatSettings(const PlayerSettings& s, const InputNames* names) {
     const WindowPlace& w = s.window;
     t += "size = " + (w.width > 0 ? std::to_string(w.width) + " x " + std::to_string(w.height) : kNoWindowPlace) + "\n";
     t += "place = " + (w.placed ? std::to_string(w.x) + ", " + std::to_string(w.y) : kNoWindowPlace) + "\n";
+    t += std::string("reduce_flashing = ") + yesNo(s.reduceFlashing) + "\n";
     t += "\n[game]\n";
     t += std::string("language = ") + NameOf(s.language) + "\n";
     t += std::string("race_your_best = ") + yesNo(s.raceYourBest) + "\n";
+    t += "mode_line = " + std::to_string(s.modeLine) + "\n";
+    t += "md_column = " + std::to_string(s.mdIndex) + "\n";
     if (names) t += FormatBindings(s.bindings, *names);
     return t;
 }

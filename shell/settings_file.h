@@ -14,8 +14,12 @@
 //   whole_number_scaling = no
 //   size = 700 x 550      the window's size and place when the game last
 //   place = 610, 265      closed (auto: none kept yet)
+//   reduce_flashing = no  screen-wide flashes and tints held low
 //   [game]
 //   language = ja         ja or en
+//   mode_line = 0         the mode select's line: 0 RollPlay, 1 ActionRoll,
+//                         2..11 DIF Lv.1..10 (window game only)
+//   md_column = 0         its MD: 0..3 for 100, 30, 10, 1
 //   [keys]                game keys bound otherwise than by default:
 //   LEFT = Left, A        up to two SDL scancode names each
 //   [pad]

@@ -27,13 +27,16 @@ BUILD_PACKAGES+=(zlib1g-dev)
 BUILD_PACKAGES+=(libpng-dev)
 # SHA-256 for the digest of replay files.
 BUILD_PACKAGES+=(nettle-dev)
+# ./run.sh package: cpack's .deb reads the libraries' packages with dpkg-shlibdeps.
+PACKAGE_PACKAGES=(dpkg-dev file)
 TEST_PACKAGES=(libgtest-dev libbenchmark-dev xvfb xdotool xauth x11-utils)
 # The planted-fault runner, whose own check on a small fixture runs here.
 TEST_PACKAGES+=(python3)
 # The loudness meter (tools/loudness.cpp) that measures the mixed replays.
 TEST_PACKAGES+=(libebur128-dev)
-# The validators of the installed desktop entry and AppStream metainfo.
-TEST_PACKAGES+=(desktop-file-utils appstream)
+# The validators of the installed desktop entry and AppStream metainfo; the
+# package's own check unpacks the .deb cpack builds.
+TEST_PACKAGES+=(desktop-file-utils appstream "${PACKAGE_PACKAGES[@]}")
 # A real window manager for the window tests (fullscreen, fitting, raising).
 TEST_PACKAGES+=(openbox)
 

@@ -81,6 +81,10 @@ public:
         redraw = false;
         return pump();
     }
+    // After pump or waitHeld said the window was closed: keeps it open
+    // instead, as the kit asks before a close would lose a run. False where
+    // a close cannot be taken back (a headless run's last frame).
+    virtual bool keepOpen() { return false; }
     // Shows a held picture at once, without frame pacing.
     virtual void showHeld(const uint32_t* pixels, int width, int height) { (void)pixels, (void)width, (void)height; }
     // The window part of the player's settings: scale, fullscreen, scaling.

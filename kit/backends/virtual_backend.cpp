@@ -76,6 +76,7 @@ void VirtualBackend::showHeld(const uint32_t* pixels, int width, int height) {
 }
 
 int VirtualBackend::pump() {
+    if (closeAt_ == frame_) closeRequested_ = true;
     if (closeRequested_) return 1;
     if (options_.frameLimit >= 0 && frame_ > options_.frameLimit) return 1;
     for (const WheelTurn& w : wheel_)

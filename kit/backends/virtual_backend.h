@@ -43,8 +43,17 @@ public:
     // Adds every span and wheel turn of a keys file.
     void addScript(const KeyScript& script);
     void clearScript();
-    // Ends the loop at the next PumpMessages, as closing the window does.
+    // Ends the loop at the next PumpMessages, as closing the window does;
+    // like a window's close, the kit may keep it open (keepOpen). The frame
+    // limit ends the loop for good.
     void requestClose() { closeRequested_ = true; }
+    // The same in the given frame, for a close that comes during a hold.
+    void requestCloseAt(long frame) { closeAt_ = frame; }
+    bool keepOpen() override {
+        if (!closeRequested_ || (options_.frameLimit >= 0 && frame_ > options_.frameLimit)) return false;
+        closeRequested_ = false;
+        return true;
+    }
 
     long frame() const { return frame_; }
     // Pictures shown while the game was held (one per held frame).
@@ -95,6 +104,7 @@ private:
     int64_t sleptMicros_ = 0;
     double pendingWheel_ = 0;
     bool closeRequested_ = false;
+    long closeAt_ = -1;
     long heldShows_ = 0;
     long heldFrames_ = 0;
     Mixer* mixer_ = nullptr;

@@ -1,5 +1,6 @@
 // Holding the game: while the window is inactive or the pause menu is open,
-// no game frame runs, the sound is paused and the kit's clock stands still;
+// no game frame runs, the game's sounds stand still (the music plays on,
+// softer) and the kit's clock stands still;
 // the window keeps showing the last frame with a dim layer over it (and the
 // menu). Entered from PumpMessages, so the game sees a hold as nothing more
 // than a later next frame.
@@ -15,7 +16,8 @@
 namespace {
 
 // Keys that work the menu, watched for fresh presses.
-constexpr int kMenuKeys[] = {KEY_UP, KEY_DOWN, KEY_LEFT, KEY_RIGHT, KEY_RETURN, KEY_ESCAPE};
+// ESCAPE stays last: a press of it opens the menu over an inactive window.
+constexpr int kMenuKeys[] = {KEY_UP, KEY_DOWN, KEY_LEFT, KEY_RIGHT, KEY_RETURN, KEY_BACK, KEY_ESCAPE};
 constexpr int kMenuKeyCount = int(sizeof kMenuKeys / sizeof kMenuKeys[0]);
 
 struct HoldState {
@@ -23,8 +25,20 @@ struct HoldState {
     bool howToPlay = false;  // asked for at the first start
     bool escapeWasDown = false;
     bool keyWasDown[kMenuKeyCount] = {};
+    bool runAtStake = false;
+    bool askToQuit = false;  // a close request turned into the question
 };
 HoldState g_hold;
+// Set once by the shell for the process, so it outlives a kit session.
+EndAsked g_endAsked = nullptr;
+
+// A close while held: true when it became the question (a run at stake and
+// no question shown yet), false when the game is to end.
+bool AskInsteadOfClosing(PauseMenu& menu, KitBackend& b) {
+    if (PauseMenuAsksToQuit(menu) || !g_hold.runAtStake || !b.keepOpen()) return false;
+    PauseMenuAskToQuit(menu, !menu.open);
+    return true;
+}
 
 void ShowHeld(KitState& k) {
     const Framebuffer& picture = KitComposeShown();
@@ -64,7 +78,7 @@ int KitHoldIfNeeded() {
     KitState& k = Kit();
     KitBackend& b = *k.backend;
     const bool escape = b.keyDown(KEY_ESCAPE);
-    const bool pause = (escape && !g_hold.escapeWasDown) || g_hold.howToPlay;
+    const bool pause = (escape && !g_hold.escapeWasDown) || g_hold.howToPlay || g_hold.askToQuit;
     g_hold.escapeWasDown = escape;
     if (!pause && b.active()) return 0;
 
@@ -73,12 +87,17 @@ int KitHoldIfNeeded() {
     menu.selected = 0;
     menu.page = g_hold.howToPlay ? PausePage::HowToPlay : PausePage::Main;
     menu.howToPlayAtStart = g_hold.howToPlay;
+    menu.runAtStake = g_hold.runAtStake;
+    menu.askedByClose = false;
+    if (g_hold.askToQuit) PauseMenuAskToQuit(menu, true);
+    g_hold.askToQuit = false;
     const bool firstStart = g_hold.howToPlay;
     g_hold.howToPlay = false;
     for (int i = 0; i < kMenuKeyCount; ++i) g_hold.keyWasDown[i] = b.keyDown(kMenuKeys[i]);
     // The held frame is shown with layers over it, again and again.
     KitKeepPicture();
     b.setHeld(true);
+    KitHoldSounds(true);
     const int64_t heldFrom = b.nowMicros();
     bool wasMenu = false;
     int layer = -1;
@@ -91,11 +110,18 @@ int KitHoldIfNeeded() {
         if (redraw) ShowHeld(k);
         const bool capturing = PauseMenuWaitsForInput(menu);
         b.captureInput(capturing);
+        bool changed = false;
         if (b.waitHeld(redraw) != 0) {
+            if (!AskInsteadOfClosing(menu, b)) {
+                closed = 1;
+                break;
+            }
+            changed = true;
+        }
+        if (g_endAsked && g_endAsked()) {
             closed = 1;
             break;
         }
-        bool changed = false;
         int scancode, padInput;
         if (capturing && b.takeCapturedInput(scancode, padInput)) {
             if (PauseMenuCaptured(menu, scancode, padInput) == PauseAction::Changed)
@@ -118,6 +144,7 @@ int KitHoldIfNeeded() {
     }
     if (layer >= 0) KitRemoveOverlay(layer);
     b.captureInput(false);
+    KitHoldSounds(false);
     // Seen once: the settings are kept, so a later start skips the page.
     if (firstStart && !closed) KitSettingsChangedInWindow(KitCurrentSettings());
     menu.open = false;
@@ -128,5 +155,16 @@ int KitHoldIfNeeded() {
 }
 
 void HoldReset() { g_hold = HoldState{}; }
+
+void KitSetRunAtStake(bool atStake) { g_hold.runAtStake = atStake; }
+
+bool KitAskBeforeClosing() {
+    KitState& k = Kit();
+    if (!g_hold.runAtStake || !k.backend || !k.backend->keepOpen()) return false;
+    g_hold.askToQuit = true;
+    return true;
+}
+
+void KitOnEndAsked(EndAsked asked) { g_endAsked = asked; }
 
 void KitShowHowToPlayAtStart() { g_hold.howToPlay = true; }

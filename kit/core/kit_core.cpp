@@ -183,7 +183,7 @@ int PumpMessages() {
     KitState& k = Kit();
     if (!k.started) return -1;
     const int closed = k.backend->pump();
-    return closed ? closed : KitHoldIfNeeded();
+    return closed && !KitAskBeforeClosing() ? closed : KitHoldIfNeeded();
 }
 
 int ClearBackBuffer() {

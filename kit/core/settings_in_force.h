@@ -24,7 +24,16 @@ void KitKeepWindowPlace(const WindowPlace& place);
 
 // Puts the player's volume, mute and music setting into the mixer (after
 // KitInit and after each sound is loaded, so the music obeys from its start).
+// A change of the volume made in the window plays a short tone at the new
+// level.
 void KitApplySoundSettings();
+// While the game is held (pause menu, inactive window) its sounds stand
+// still and the music plays on, softer; false lets them go on.
+void KitHoldSounds(bool held);
+// The player's place in the game's mode select, kept with the settings
+// (the shell is told, and saves it, only when it changed). The window game
+// only: a headless run never calls it.
+void KitKeepGamePlace(int modeLine, int mdIndex);
 // Puts a language in force: the texts, the fonts' Latin twins (their
 // atlases made at once where the kit draws) and the window's caption.
 void KitSetLanguage(Language language);

@@ -26,7 +26,7 @@ struct Texts {
 };
 constexpr Texts kJapanese = {
     {"再開", "音量", "消音", "音楽", "ウィンドウの大きさ", "全画面", "整数倍で拡大", "操作の設定", "遊び方", "自己ベストと競う",
-     "言語", "終了"},
+     "点滅を抑える", "言語", "終了"},
     "一時停止",
     "オン",
     "オフ",
@@ -37,16 +37,16 @@ constexpr Texts kJapanese = {
     "ウィンドウを選ぶと続きます",
 };
 constexpr Texts kEnglish = {
-    {"Resume", "Volume", "Mute", "Music", "Window scale", "Fullscreen", "Whole-number scaling", "Controls", "How to play",
-     "Race your best", "Language", "Quit"},
+    {"Resume", "Volume", "Mute", "Music", "Window size", "Fullscreen", "Integer scaling", "Controls", "How to play",
+     "Race your best", "Reduce flashing", "Language", "Quit"},
     "Paused",
     "On",
     "Off",
     "Fit",
     "English",
-    "Up/Down choose   Left/Right change   RETURN select   ESC resume",
+    "Up/Down: choose   Left/Right: change   RETURN: select   ESC: resume",
     "Paused",
-    "Click the window to go on",
+    "Click the window to continue",
 };
 
 const Texts& Current() { return KitLanguage() == Language::English ? kEnglish : kJapanese; }
@@ -67,6 +67,7 @@ bool Step(PlayerSettings& s, PauseItem item, int direction) {
         case PauseItem::Fullscreen: s.fullscreen = !s.fullscreen; return true;
         case PauseItem::WholeNumber: s.wholeNumberScaling = !s.wholeNumberScaling; return true;
         case PauseItem::RaceYourBest: s.raceYourBest = !s.raceYourBest; return true;
+        case PauseItem::ReduceFlashing: s.reduceFlashing = !s.reduceFlashing; return true;
         case PauseItem::Language:
             s.language = s.language == Language::English ? Language::Japanese : Language::English;
             return true;
@@ -113,6 +114,15 @@ PauseAction PauseMenuKey(PauseMenu& menu, int code) {
         menu.howToPlayAtStart = false;
         return PauseAction::Resume;
     }
+    if (menu.page == PausePage::QuitQuestion) {
+        const QuitAnswer a = QuitQuestionKey(menu.quit, code);
+        if (a == QuitAnswer::Quit) return PauseAction::Quit;
+        if (a == QuitAnswer::None) return PauseAction::None;
+        menu.page = PausePage::Main;
+        if (!menu.askedByClose) return PauseAction::None;
+        menu.askedByClose = false;
+        return PauseAction::Resume;
+    }
     const PauseItem item = PauseItem(menu.selected);
     switch (code) {
         case KEY_UP: menu.selected = (menu.selected + kItemCount - 1) % kItemCount; return PauseAction::None;
@@ -122,7 +132,11 @@ PauseAction PauseMenuKey(PauseMenu& menu, int code) {
             return Step(menu.settings, item, code == KEY_LEFT ? -1 : 1) ? PauseAction::Changed : PauseAction::None;
         case KEY_RETURN:
             if (item == PauseItem::Resume) return PauseAction::Resume;
-            if (item == PauseItem::Quit) return PauseAction::Quit;
+            if (item == PauseItem::Quit) {
+                if (!menu.runAtStake) return PauseAction::Quit;
+                PauseMenuAskToQuit(menu, false);
+                return PauseAction::None;
+            }
             if (item == PauseItem::Controls) {
                 menu.page = PausePage::Controls;
                 menu.controls = ControlsPage{};
@@ -137,6 +151,15 @@ PauseAction PauseMenuKey(PauseMenu& menu, int code) {
         default: return PauseAction::None;
     }
 }
+
+void PauseMenuAskToQuit(PauseMenu& menu, bool overTheGame) {
+    menu.open = true;
+    menu.page = PausePage::QuitQuestion;
+    menu.quit = QuitQuestion{};
+    menu.askedByClose = overTheGame;
+}
+
+bool PauseMenuAsksToQuit(const PauseMenu& menu) { return menu.open && menu.page == PausePage::QuitQuestion; }
 
 bool PauseMenuWaitsForInput(const PauseMenu& menu) {
     return menu.open && menu.page == PausePage::Controls && menu.controls.waiting;
@@ -172,6 +195,7 @@ void PauseItemValue(const PauseMenu& menu, PauseItem item, char* out, int size) 
         case PauseItem::Fullscreen: text = s.fullscreen ? t.on : t.off; break;
         case PauseItem::WholeNumber: text = s.wholeNumberScaling ? t.on : t.off; break;
         case PauseItem::RaceYourBest: text = s.raceYourBest ? t.on : t.off; break;
+        case PauseItem::ReduceFlashing: text = s.reduceFlashing ? t.on : t.off; break;
         case PauseItem::Language: text = s.language == Language::English ? kEnglish.language : kJapanese.language; break;
         default: break;
     }
@@ -185,6 +209,7 @@ void DrawPauseMenu(Framebuffer& picture, void* context) {
     const int small = MenuFont(kFontSize * 3 / 4);
     if (menu.page == PausePage::Controls) return DrawControlsPage(picture, menu.controls, menu.settings.bindings, font, small);
     if (menu.page == PausePage::HowToPlay) return DrawHowToPlay(picture, menu.settings.bindings, font, small);
+    if (menu.page == PausePage::QuitQuestion) return DrawQuitQuestion(picture, menu.quit, font, small);
     MenuDim(picture);
     const int height = kPanelPadding * 2 + kLineHeight * (kItemCount + 2);
     const int left = (Framebuffer::kWidth - kPanelWidth) / 2;

@@ -5,17 +5,18 @@
 
 #include "kit/desktop/controls_page.h"
 #include "kit/desktop/player_settings.h"
+#include "kit/desktop/quit_question.h"
 #include "kit/draw/raster.h"
 
 enum class PauseItem {
-    Resume, Volume, Mute, Music, WindowScale, Fullscreen, WholeNumber, Controls, HowToPlay, RaceYourBest, Language, Quit,
-    Count
+    Resume, Volume, Mute, Music, WindowScale, Fullscreen, WholeNumber, Controls, HowToPlay, RaceYourBest, ReduceFlashing,
+    Language, Quit, Count
 };
 
 enum class PauseAction { None, Changed, Resume, Quit };
 
 // The menu's list, or one of its pages.
-enum class PausePage { Main, Controls, HowToPlay };
+enum class PausePage { Main, Controls, HowToPlay, QuitQuestion };
 
 struct PauseMenu {
     bool open = false;
@@ -25,7 +26,18 @@ struct PauseMenu {
     ControlsPage controls;
     // How to play shown at the first start: closing it resumes the game.
     bool howToPlayAtStart = false;
+    // A run would be lost by quitting: Quit asks first.
+    bool runAtStake = false;
+    QuitQuestion quit;
+    // The question came from a close request over the game: "No" resumes
+    // it rather than going back to the menu's list.
+    bool askedByClose = false;
 };
+
+// Shows the quit question (a close request during a run); the menu is open
+// from then on.
+void PauseMenuAskToQuit(PauseMenu& menu, bool overTheGame);
+bool PauseMenuAsksToQuit(const PauseMenu& menu);
 
 // One key press (a game key code) in the open menu. Changed: settings holds
 // the player's new settings.

@@ -40,7 +40,17 @@ struct PlayerSettings {
     // The craft of the mode's best run raced beside the flight, drawn only.
     bool raceYourBest = false;
     Bindings bindings;  // the window's keys and pad for the game's keys
+    // Screen-wide flashes and tints held to a change photosensitive players
+    // can bear (kit/core/flash_limit.h); off shows the game's own picture.
+    bool reduceFlashing = false;
+    // Where the player last stood in the mode select: its line and MD
+    // column, given back at the next start of the window game. The kit only
+    // carries them for the game, which bounds them.
+    int modeLine = 0;
+    int mdIndex = 0;
 };
 
 // The mixer's master gain for the settings (0 silent .. 1 full).
 double MasterGainFor(const PlayerSettings& settings);
+// The same in decibels (-inf for silence), as the README's table gives it.
+double MasterDecibelsFor(int volumePercent);

@@ -36,9 +36,11 @@ struct Sound {
     std::vector<Voice> voices;
     int next = 0;       // the voice the next play takes
     int last = 0;       // the voice the last play took
-    float targetGain = 1;  // the game's volume, times 0 while muted
+    float targetGain = 1;  // the game's volume times the player's gain, 0 while muted
     float volumeGain = 1;  // the game's volume
+    float playerGain = 1;  // the player's gain for this sound
     bool muted = false;
+    bool held = false;
     uint64_t step = 0;  // 32.32 source frames per output frame
 };
 
@@ -170,11 +172,15 @@ void Mixer::stop(int sound) {
     for (Voice& v : s->voices) v.active = false;
 }
 
+// At the player's full gain the target is the game's volume exactly, so
+// the mix of the game alone never changes.
+static void SetTarget(Sound& s) { s.targetGain = s.muted ? 0.0f : s.volumeGain * s.playerGain; }
+
 void Mixer::setVolume(int sound, int volume) {
     Sound* s = impl_->find(sound);
     if (!s) return;
     s->volumeGain = float(GainForVolume(volume));
-    s->targetGain = s->muted ? 0.0f : s->volumeGain;
+    SetTarget(*s);
 }
 
 void Mixer::setMasterGain(double gain) { impl_->masterTarget = float(std::clamp(gain, 0.0, 1.0)); }
@@ -185,7 +191,19 @@ void Mixer::setSoundMuted(int sound, bool muted) {
     Sound* s = impl_->find(sound);
     if (!s) return;
     s->muted = muted;
-    s->targetGain = muted ? 0.0f : s->volumeGain;
+    SetTarget(*s);
+}
+
+void Mixer::setSoundPlayerGain(int sound, double gain) {
+    Sound* s = impl_->find(sound);
+    if (!s) return;
+    s->playerGain = float(std::clamp(gain, 0.0, 1.0));
+    SetTarget(*s);
+}
+
+void Mixer::setSoundHeld(int sound, bool held) {
+    Sound* s = impl_->find(sound);
+    if (s) s->held = held;
 }
 
 void Mixer::setFrequency(int sound, int hz) {
@@ -207,7 +225,7 @@ void Mixer::mix(int16_t* out, int frames) {
         std::fill(acc, acc + 2 * n, 0.0f);
         for (Sound& s : impl_->sounds)
             for (Voice& v : s.voices)
-                if (v.active) MixVoice(s, v, acc, n);
+                if (v.active && !s.held) MixVoice(s, v, acc, n);
         float& m = impl_->master;
         for (int f = 0; f < n; ++f) {
             if (m != impl_->masterTarget) m = Slew(m, impl_->masterTarget);

@@ -63,6 +63,12 @@ public:
     // Silences one sound for the player (music off) without touching the
     // volume the game set for it.
     void setSoundMuted(int sound, bool muted);
+    // The player's own gain for one sound (0..1, music made softer while the
+    // game is held), on top of the game's volume; muted wins.
+    void setSoundPlayerGain(int sound, double gain);
+    // A held sound's voices stand still and are not heard until it is let go,
+    // then go on where they stood (the game's sounds while it is paused).
+    void setSoundHeld(int sound, bool held);
     // Writes frames stereo frames (interleaved int16) into out.
     void mix(int16_t* out, int frames);
 

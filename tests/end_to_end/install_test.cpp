@@ -154,6 +154,13 @@ TEST_F(InstalledGame, DesktopEntryAndMetainfoValidate) {
     EXPECT_EQ(result.substr(result.size() - 6), "exit 0") << result;
     EXPECT_EQ(result.find("W:"), std::string::npos) << result;
     EXPECT_EQ(result.find("E:"), std::string::npos) << result;
+    // What a software centre and a Japanese desktop show.
+    const std::string text = ReadFile(entry), xml = ReadFile(meta);
+    for (const char* key : {"Name[ja]", "Comment[ja]", "Keywords", "Keywords[ja]"})
+        EXPECT_NE(DesktopValue(text, key), "") << key;
+    for (const char* part : {"<project_license>", "<developer", "<control>gamepad</control>", "<screenshot type=\"default\">",
+                             "<content_rating", "<url type=\"homepage\">"})
+        EXPECT_NE(xml.find(part), std::string::npos) << part;
 }
 
 TEST_F(InstalledGame, IconsHaveTheirSizesAndTheWindowIconsArtwork) {
@@ -297,11 +304,56 @@ TEST_F(InstalledGame, UninstallRemovesTheInstalledFilesButKeepsThePlayers) {
     const fs::path records = other / "share/torvel" / kRecordFileName;
     std::ofstream(records) << "records";
     const std::string command = Quoted(std::string(TORVEL_BUILD_DIR) + "/uninstall.sh") + " " + Quoted(other.string());
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::string said = Shell(command + " 2>&1; echo \"exit $?\"");
+    ASSERT_NE(said.find("exit 0"), std::string::npos) << said;
+    // It says what it removed, and what it kept.
+    EXPECT_NE(said.find("removed " + (other / "bin/torvel").string() + "\n"), std::string::npos) << said;
+    EXPECT_NE(said.find("kept " + (other / "share/torvel").string()), std::string::npos) << said;
+    EXPECT_NE(Shell(command).find("nothing removed"), std::string::npos);
     EXPECT_EQ(FilesUnder(other), std::set<std::string>{"share/torvel/" + std::string(kRecordFileName)});
     EXPECT_EQ(ReadFile(records.string()), "records");
     // The suite's own install is untouched.
     EXPECT_EQ(access(binary().c_str(), X_OK), 0);
+}
+
+// The Debian package cpack builds (./run.sh package): unpacked with dpkg -x
+// into an empty folder, every file is at its Debian place, the menu starts
+// /usr/games/torvel, and its entry and metainfo validate.
+TEST(DebianPackage, UnpacksWithEveryFileAtItsPlace) {
+    const fs::path cpack = fs::path(TORVEL_CMAKE).parent_path() / "cpack";
+    for (const char* tool : {"dpkg-deb", "dpkg-shlibdeps", "desktop-file-validate", "appstreamcli"})
+        if (!OnPath(tool)) GTEST_SKIP() << tool << " is not installed";
+    TempWorkFolder folder(false);
+    const fs::path out = fs::path(folder.path()) / "out";
+    const std::string made = Shell("cd " + Quoted(TORVEL_BUILD_DIR) + " && " + Quoted(cpack.string()) +
+                                   " -G DEB -B " + Quoted(out.string()) + " 2>&1; echo \"exit $?\"");
+    ASSERT_NE(made.find("exit 0"), std::string::npos) << made;
+    std::vector<fs::path> debs;
+    for (const auto& e : fs::directory_iterator(out))
+        if (e.path().extension() == ".deb") debs.push_back(e.path());
+    ASSERT_EQ(debs.size(), 1u) << made;
+    EXPECT_EQ(debs[0].filename().string().rfind("torvel_", 0), 0u) << debs[0];
+    const fs::path root = fs::path(folder.path()) / "root";
+    ASSERT_EQ(Shell("dpkg-deb -x " + Quoted(debs[0].string()) + " " + Quoted(root.string()) + " 2>&1; echo $?"), "0");
+
+    std::set<std::string> expected{"usr/games/torvel", "usr/" + AppFile("share/applications", ".desktop"),
+                                   "usr/" + AppFile("share/metainfo", ".metainfo.xml"),
+                                   "usr/share/doc/torvel/copyright", "usr/share/doc/torvel/changelog.gz",
+                                   "usr/share/man/man6/torvel.6.gz"};
+    for (const char* size : kIconSizes) expected.insert("usr/" + IconFile(size));
+    for (const std::string& f : FilesUnder(TORVEL_DATA_DIR)) expected.insert("usr/share/torvel/data/" + f);
+    EXPECT_EQ(FilesUnder(root), expected);
+    const fs::path entry = root / ("usr/" + AppFile("share/applications", ".desktop"));
+    const fs::path meta = root / ("usr/" + AppFile("share/metainfo", ".metainfo.xml"));
+    EXPECT_EQ(DesktopValue(ReadFile(entry.string()), "Exec"), "/usr/games/torvel");
+    EXPECT_EQ(Shell("desktop-file-validate " + Quoted(entry.string()) + " 2>&1; echo \"exit $?\""), "exit 0");
+    const std::string result = Shell("appstreamcli validate --no-net " + Quoted(meta.string()) + " 2>&1; echo \"exit $?\"");
+    EXPECT_EQ(result.substr(result.size() - 6), "exit 0") << result;
+    EXPECT_EQ(result.find("W:"), std::string::npos) << result;
+    // The package says what it needs: the libraries and the faces.
+    const std::string control = Shell("dpkg-deb -f " + Quoted(debs[0].string()) + " Depends Section");
+    for (const char* need : {"libsdl2", "fonts-ipaexfont-gothic", "fonts-open-sans", "Section: games"})
+        EXPECT_NE(control.find(need), std::string::npos) << need << " in " << control;
 }
 
 // The built game started where there is no game data at all: the build

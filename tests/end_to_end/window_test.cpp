@@ -523,6 +523,59 @@ TEST_P(WindowGame, EscapeShowsThePauseMenuOverTheHeldFrameAndResumes) {
     EXPECT_TRUE(WaitFor([&] { return still(false); })) << "the game did not resume";
 }
 
+// The quit question in the real window: during a run Quit and the close
+// button ask, the game keeps going on "No", a second close ends it; at the
+// title Quit ends the game at once.
+TEST_P(WindowGame, QuitOrACloseMidFlightAsksAndASecondCloseQuits) {
+    // The question's panel outline, left edge, halfway down.
+    constexpr uint32_t kPanelOutline = 0x8090B0;
+    constexpr int kOutlineX = 120, kOutlineY = 275;
+    auto asking = [&](bool wantAsking) {
+        const std::vector<uint32_t> p = Pixels(700, 550);
+        return !p.empty() && (p[size_t(kOutlineY) * 700 + kOutlineX] == kPanelOutline) == wantAsking;
+    };
+    Tap("Return");  // the mode select
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    Tap("Return");  // a RollPlay run
+    std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+    Tap("Escape");
+    Tap("Up");  // Quit
+    Tap("Return");
+    EXPECT_TRUE(WaitFor([&] { return asking(true); })) << "no question";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(game_->running());
+    Tap("Escape");  // no: the menu's list
+    Tap("Escape");  // resume
+    EXPECT_TRUE(WaitFor([&] { return asking(false); })) << "the question stays";
+    EXPECT_TRUE(game_->running());
+
+    ASSERT_TRUE(AskWindowToClose(display_, window_));
+    EXPECT_TRUE(WaitFor([&] { return asking(true); })) << "a close mid-flight did not ask";
+    EXPECT_TRUE(game_->running());
+    ASSERT_TRUE(AskWindowToClose(display_, window_));
+    EXPECT_EQ(game_->wait(), 0) << ReadFile(log_);
+}
+
+TEST_P(WindowGame, SigtermWhileTheQuestionShowsEndsTheGameAtOnce) {
+    Tap("Return");
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    Tap("Return");
+    std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+    ASSERT_TRUE(AskWindowToClose(display_, window_));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(game_->running()) << "the close mid-flight did not ask";
+    kill(game_->pid(), SIGTERM);
+    EXPECT_EQ(game_->wait(), 0) << ReadFile(log_);
+}
+
+TEST_P(WindowGame, QuitAtTheTitleEndsTheGameAtOnce) {
+    Tap("Escape");
+    Tap("Up");
+    Tap("Return");
+    EXPECT_TRUE(WaitFor([&] { return !game_->running(); })) << "the game asked or kept running";
+    EXPECT_EQ(game_->wait(), 0) << ReadFile(log_);
+}
+
 INSTANTIATE_TEST_SUITE_P(Present, WindowGame, ::testing::Values(nullptr, "renderer"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              return std::string(info.param ? info.param : "automatic");

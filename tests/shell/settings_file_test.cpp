@@ -16,6 +16,7 @@
 #include "kit/core/kit_state.h"
 #include "kit/desktop/language.h"
 #include "shell/command_line.h"
+#include "shell/kept_place.h"
 #include "shell/kept_settings.h"
 #include "shell/settings_file.h"
 #include "tests/support/game_fixture.h"
@@ -31,7 +32,8 @@ bool Same(const PlayerSettings& a, const PlayerSettings& b) {
            a.windowScale == b.windowScale && a.fullscreen == b.fullscreen &&
            a.wholeNumberScaling == b.wholeNumberScaling && a.language == b.language &&
            a.window.width == b.window.width && a.window.height == b.window.height &&
-           a.window.placed == b.window.placed && (!a.window.placed || (a.window.x == b.window.x && a.window.y == b.window.y));
+           a.window.placed == b.window.placed && (!a.window.placed || (a.window.x == b.window.x && a.window.y == b.window.y)) &&
+           a.reduceFlashing == b.reduceFlashing && a.modeLine == b.modeLine && a.mdIndex == b.mdIndex;
 }
 
 PlayerSettings Changed() {
@@ -44,6 +46,9 @@ PlayerSettings Changed() {
     s.wholeNumberScaling = true;
     s.language = Language::English;
     s.window = {900, 640, true, -1280, 45};
+    s.reduceFlashing = true;
+    s.modeLine = 11;
+    s.mdIndex = 3;
     return s;
 }
 
@@ -107,6 +112,8 @@ TEST(SettingsFile, ABadValueGivesOnlyThatKeyItsDefault) {
         {"fullscreen = 2", "window"}, {"language = fr", "game"},
         {"size = 0 x 550", "window"}, {"size = 700", "window"}, {"size = 700 x 40000", "window"},
         {"place = 10", "window"},    {"place = x, 5", "window"}, {"place = 5, --3", "window"},
+        {"mode_line = 12", "game"}, {"mode_line = -1", "game"}, {"md_column = 4", "game"},
+        {"reduce_flashing = sometimes", "window"},
     };
     const std::string good =
         "[sound]\nvolume = 30\nmute = yes\n[window]\nscale = 3\nfullscreen = on\nsize = 800 x 600\nplace = -20, 40\n"
@@ -156,6 +163,8 @@ TEST(SettingsFile, EveryValueOfEverySettingSurvivesARoundTrip) {
     all.push_back(PlayerSettings{}), all.back().window = {175, 137, true, 0, 0};
     all.push_back(PlayerSettings{}), all.back().window = {32767, 32767, true, -32767, 32767};
     all.push_back(PlayerSettings{}), all.back().window = {1400, 1100, false, 0, 0};
+    for (int l = 0; l < 12; ++l) all.push_back(PlayerSettings{}), all.back().modeLine = l;
+    for (int m = 0; m < 4; ++m) all.push_back(PlayerSettings{}), all.back().mdIndex = m;
     for (const PlayerSettings& s : all) {
         std::string note;
         ASSERT_TRUE(SaveSettingsFile(path, s, note)) << note;
@@ -373,3 +382,46 @@ TEST_F(KeptSettingsTest, ADamagedFileGivesTheDefaultsAndOneNoteOnceStarted) {
 }
 
 }  // namespace
+
+// The mode select's place: given back at the start of the window game, and
+// kept once the player leaves the mode select with it, not at every step.
+TEST(KeptPlace, TheWindowGameOpensWhereItWasAndKeepsThePlaceOnLeaving) {
+    TempWorkFolder folder;
+    GameRun run;
+    Game& g = run.game();
+    std::vector<PlayerSettings> saved;
+    KitOnSettingsChanged([](const PlayerSettings& s, void* c) { static_cast<std::vector<PlayerSettings>*>(c)->push_back(s); },
+                         &saved);
+    PlayerSettings kept;
+    kept.modeLine = 11;
+    kept.mdIndex = 3;
+    KitApplySettings(kept);
+    RestoreGamePlace(g);
+    EXPECT_EQ(g.select.modeCursor, 11);
+    EXPECT_EQ(g.select.mdIndex, 3);
+
+    g.shell.Scene = SceneModeSelect;
+    g.select.modeCursor = 4;
+    KeepGamePlace(g);
+    EXPECT_TRUE(saved.empty());  // still choosing
+    g.shell.Scene = SceneFlight;
+    KeepGamePlace(g);
+    KeepGamePlace(g);
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0].modeLine, 4);
+    EXPECT_EQ(saved[0].mdIndex, 3);
+    g.shell.Scene = SceneModeSelect;
+    g.select.mdIndex = 1;
+    KeepGamePlace(g, true);  // the window closed on the mode select
+    ASSERT_EQ(saved.size(), 2u);
+    EXPECT_EQ(saved[1].mdIndex, 1);
+
+    // A place outside the list (a hand-edited file) leaves the game's own.
+    Game fresh{};
+    kept.modeLine = 12;
+    KitApplySettings(kept);
+    RestoreGamePlace(fresh);
+    EXPECT_EQ(fresh.select.modeCursor, 0);
+    KitOnSettingsChanged(nullptr, nullptr);
+    KitApplySettings(PlayerSettings{});
+}

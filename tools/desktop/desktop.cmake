@@ -3,6 +3,18 @@
 # TORVEL_APP_ID. `cmake --install build --prefix P` after a build.
 
 set(TORVEL_ICON_SIZES 32 64 128 256)
+# What the metainfo, the package and its copyright file say about the game.
+set(TORVEL_VERSION 1.00)
+# The release's day, for the metainfo and (the same day) for Debian's changelog.
+set(TORVEL_RELEASE_DAY 2026-12-16)
+set(TORVEL_RELEASE_DATE "Wed, 16 Dec 2026 12:00:00 +0000")
+set(TORVEL_LICENSE MIT)
+set(TORVEL_DEVELOPER "The TORVEL developers")
+set(TORVEL_CONTACT "torvel@users.noreply.github.com")
+set(TORVEL_HOMEPAGE https://github.com/torvel/torvel)
+# The screenshots are the game's own (tools/desktop/screenshots, taken with
+# CONTROL in a headless replay), served from the repository.
+set(TORVEL_SCREENSHOTS_URL https://raw.githubusercontent.com/torvel/torvel/main/tools/desktop/screenshots)
 set(TORVEL_ICON_DIR ${CMAKE_BINARY_DIR}/icons/hicolor)
 set(TORVEL_DESKTOP_DIR ${CMAKE_BINARY_DIR}/desktop)
 
@@ -36,3 +48,5 @@ install(CODE "
   set(TORVEL_DESKTOP_STAGING \"${TORVEL_DESKTOP_DIR}/staging\")
   include(\"${CMAKE_CURRENT_LIST_DIR}/write_desktop_entry.cmake\")
 ")
+
+include(${CMAKE_CURRENT_LIST_DIR}/package.cmake)

@@ -41,6 +41,9 @@ public:
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         // A small window has no business switching off the desktop's compositor.
         SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+        // The window's close is a request the kit may turn into a question;
+        // a quit event beside it would end the game all the same.
+        SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
         if (!display_.open(error)) return fail();
         if (!window_.create(config, KitCurrentSettings())) return fail(error, kNoWindow, SdlSaid());
         if (!presenter_.open(window_.get(), config.width, config.height))
@@ -87,8 +90,9 @@ public:
 
     bool paced() override { return true; }
 
+    // The sound device runs on while held: the kit's mixer holds the game's
+    // sounds itself and plays the music on, softer.
     void setHeld(bool held) override {
-        audio_.setHeld(held);
         input_.setMenuKeys(held);
         if (!held) {
             presenter_.restartPacing();
@@ -107,6 +111,11 @@ public:
         afterEvents();
         redraw = redraw_;
         return closed_ ? 1 : 0;
+    }
+
+    bool keepOpen() override {
+        closed_ = false;
+        return window_.get() != nullptr;
     }
 
     void showHeld(const uint32_t* pixels, int width, int height) override {
@@ -157,6 +166,11 @@ private:
         input_.handle(e);
         switch (e.type) {
             case SDL_QUIT: closed_ = true; break;
+            // Ctrl+Q closes as the close button does (the CONTROL press has
+            // already taken its screenshot, as everywhere).
+            case SDL_KEYDOWN:
+                if (e.key.keysym.sym == SDLK_q && (e.key.keysym.mod & KMOD_CTRL) && !e.key.repeat) closed_ = true;
+                break;
             case SDL_WINDOWEVENT: handleWindow(e.window.event); break;
             case SDL_CONTROLLERDEVICEADDED: gamepads_.added(e.cdevice.which); break;
             case SDL_CONTROLLERDEVICEREMOVED: gamepads_.removed(e.cdevice.which); break;

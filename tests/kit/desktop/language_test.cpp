@@ -76,7 +76,7 @@ public:
 
 // ---- the table ----
 
-TEST(Translation, EveryEntryIsJapaneseWithAnEnglishFormOfTheSameConversions) {
+TEST(Translation, EveryEntryHasAnEnglishFormOfTheSameConversions) {
     std::vector<const char* const*> table = {kCaptionText};
     for (size_t i = 0; i < kPrintedTextCount; ++i) table.push_back(kPrintedTexts[i]);
     ASSERT_GT(kPrintedTextCount, 0u);
@@ -84,7 +84,8 @@ TEST(Translation, EveryEntryIsJapaneseWithAnEnglishFormOfTheSameConversions) {
         const char* japanese = table[i][0];
         const char* english = table[i][1];
         SCOPED_TRACE(japanese);
-        EXPECT_TRUE(HasJapanese(japanese));
+        // Japanese, or one of the few lines the game prints in English.
+        EXPECT_STRNE(english, japanese);
         EXPECT_FALSE(HasJapanese(english)) << english;
         // A conversion out of place reads the wrong argument: undefined.
         EXPECT_EQ(Conversions(english), Conversions(japanese)) << english;
@@ -96,7 +97,7 @@ TEST(Translation, TextsAreLookedUpWholeAndOnlyInEnglish) {
     GiveKitTheGame();
     {
         LanguageScope english(Language::English);
-        EXPECT_STREQ(TextInLanguage("解除"), "FREE");
+        EXPECT_STREQ(TextInLanguage("解除"), "Free");
         EXPECT_STREQ(TextInLanguage("解除 "), "解除 ");  // not a text of the game: left as it is
         EXPECT_STREQ(TextInLanguage("HIGH SCORE !!"), "HIGH SCORE !!");
         // Texts passed through "%s" are translated once formatted.
@@ -122,7 +123,7 @@ TEST(Translation, TheKitTranslatesOnlyTheTextsItWasGiven) {
     EXPECT_STREQ(TextInLanguage("解除"), "解除");
     GiveKitTheGame();
     EXPECT_STREQ(TextInLanguage("試験 %d"), "試験 %d");
-    EXPECT_STREQ(TextInLanguage("解除"), "FREE");
+    EXPECT_STREQ(TextInLanguage("解除"), "Free");
     EXPECT_STREQ(TextInLanguage(kCaptionText[0]), kCaptionText[1]);
 }
 
@@ -266,42 +267,42 @@ const GameStateCase kGameStates[] = {
          EnterModeSelect(run);
          ASSERT_TRUE(run.frames(40));
      },
-     "Up/Down: choose mode    Left/Right: MD    Enter: play    Space: graph"},
+     "Up/Down: mode   Left/Right: MD (hits allowed)   Enter: play   Space: graph"},
     {"mode select with a best",
      [](GameRun& run) {
          ThreePlays(run.game());
          EnterModeSelect(run);
          ASSERT_TRUE(run.frames(40));
      },
-     "Best: 2026/01/01 00:00:00  play 1 of 3"},
+     "Best: 2026-01-01 00:00:00, run 1 of 3"},
     {"graph without plays", [](GameRun& run) { OpenGraph(run, 1), run.frames(40); },
-     "Best : 0.00m ACTIONROLLMODE MD:100 2026/01/01 00:00:00 Width:50"},
+     "Best: 0.00 m  ActionRoll  MD: 100  2026-01-01 00:00:00  Width: 50"},
     {"graph of a DIF level", [](GameRun& run) { OpenGraph(run, 4), run.frames(40); },
-     "Best : 0.00m DIFLv.3MODE MD:100 2026/01/01 00:00:00 Width:50"},
-    {"graph on the best play", [](GameRun& run) { ThreePlays(run.game()), SelectPlay(run, 1); }, "Best distance: 100.00m"},
+     "Best: 0.00 m  DIF Lv.3  MD: 100  2026-01-01 00:00:00  Width: 50"},
+    {"graph on the best play", [](GameRun& run) { ThreePlays(run.game()), SelectPlay(run, 1); }, "Best run: 100.00 m"},
     {"graph on a retired play", [](GameRun& run) { ThreePlays(run.game()), SelectPlay(run, 2); }, "Retired"},
-    {"graph on a plain play", [](GameRun& run) { ThreePlays(run.game()), SelectPlay(run, 3); }, "Distance: 50.00m"},
+    {"graph on a plain play", [](GameRun& run) { ThreePlays(run.game()), SelectPlay(run, 3); }, "Distance: 50.00 m"},
     {"run start banner and countdown",
      [](GameRun& run) {
          EnterFlight(run.game(), {0, 1, 0, 1});
          run.game().records.bestDistance[RecordSlotFor(0, 1, 0, 1)] = 1234.5;
          ASSERT_TRUE(run.frames(30));
      },
-     "ACTION ROLL MODE  MD:100  PLAY 1"},
+     "ActionRoll  MD: 100  Run 1"},
     {"flying short of the best",
      [](GameRun& run) {
          run.game().records.bestDistance[RecordSlotFor(2, 0, 1, 7)] = 5000;
          Flying(run, {2, 0, 1, 7});
      },
-     "DIF Lv.7 MODE  MD:10  PLAY 1"},
-    {"flying past the best", [](GameRun& run) { Flying(run, {}); }, "Best distance: 0.00m"},
+     "DIF Lv.7  MD: 10  Run 1"},
+    {"flying past the best", [](GameRun& run) { Flying(run, {}); }, "Best: 0.00 m"},
     {"speed limit",
      [](GameRun& run) {
          Flying(run, {});
          run.game().flight.stillFrames = 400;
          ASSERT_TRUE(run.frames(2));
      },
-     "Speed limited for immovable evasion"},
+     "Keep moving: speed limited for 30 s"},
     {"speed limit lifted",
      [](GameRun& run) {
          Flying(run, {});
@@ -309,8 +310,8 @@ const GameStateCase kGameStates[] = {
          run.game().flight.releaseOffset = 0;
          ASSERT_TRUE(run.frames(1));
      },
-     "FREE"},
-    {"result with a new best", [](GameRun& run) { CrashedAtRest(run); }, "Distance: 896.00m"},
+     "Free"},
+    {"result with a new best", [](GameRun& run) { CrashedAtRest(run); }, "Distance: 896.00 m"},
 };
 
 // What the last frame of the state showed, in the language given.

@@ -315,17 +315,102 @@ TEST(PlayerSettingsSound, VolumeMuteAndMusicReachTheMixer) {
     TempWorkFolder folder;
     GameRun run;
     PlayerSettings s;
-    EXPECT_EQ(MasterGainFor(s), 1.0);
+    EXPECT_EQ(MasterGainFor(s), 1.0);  // exactly: the game's own mix
     s.volumePercent = 50;
-    EXPECT_NEAR(MasterGainFor(s), 0.25, 1e-12);
+    EXPECT_NEAR(MasterGainFor(s), 0.35355, 1e-5);
     s.muted = true;
     EXPECT_EQ(MasterGainFor(s), 0.0);
     s.muted = false;
     s.music = false;
     KitApplySettings(s);
-    EXPECT_NEAR(Kit().mixer->masterGain(), 0.25, 1e-6);
+    EXPECT_NEAR(Kit().mixer->masterGain(), 0.35355, 1e-5);
     KitApplySettings(PlayerSettings{});
     EXPECT_EQ(Kit().mixer->masterGain(), 1.0);
+}
+
+// Each step of the setting heard as about the same step: 30 dB a decade,
+// 10 % quiet but heard.
+TEST(PlayerSettingsSound, TheVolumeCurveGivesItsDecibels) {
+    const struct {
+        int percent;
+        double decibels;
+    } cases[] = {{10, -30.0}, {20, -20.97}, {30, -15.69}, {50, -9.03}, {70, -4.65}, {90, -1.37}, {100, 0.0}};
+    for (const auto& c : cases) EXPECT_NEAR(MasterDecibelsFor(c.percent), c.decibels, 0.01) << c.percent;
+    EXPECT_TRUE(std::isinf(MasterDecibelsFor(0)));
+    for (int p = 10; p <= 100; p += 10) EXPECT_LT(MasterDecibelsFor(p - 10), MasterDecibelsFor(p)) << p;
+}
+
+TEST(MixerHold, AHeldSoundStandsStillAndGoesOnWhereItStood) {
+    Mixer m(kOut);
+    const int music = m.add(Constant(4000, 10000), 1);
+    const int effect = m.add(Constant(2000, 10000), 1);
+    m.play(music, true, true);
+    m.play(effect, true, true);
+    Mix(m, 100);
+    const double stood = m.voicePosition(effect, 0);
+    m.setSoundHeld(effect, true);
+    m.setSoundPlayerGain(music, 0.25);
+    const std::vector<int16_t> held = Mix(m, 2000);
+    EXPECT_EQ(m.voicePosition(effect, 0), stood);
+    EXPECT_NEAR(held[held.size() - 2], 1000, 0.5);  // the music alone, a quarter as loud
+    m.setSoundHeld(effect, false);
+    m.setSoundPlayerGain(music, 1.0);
+    const std::vector<int16_t> free = Mix(m, 2000);
+    EXPECT_GT(m.voicePosition(effect, 0), stood);
+    EXPECT_NEAR(free[free.size() - 2], 6000, 0.5);
+}
+
+TEST(MixerHold, AtFullPlayerGainTheMixIsTheGamesOwnToTheBit) {
+    Mixer plain(kOut), touched(kOut);
+    for (Mixer* m : {&plain, &touched}) {
+        const int s = m->add(Sine(4800, 7, kOut, 9000), 2);
+        m->setVolume(s, 200);
+        m->play(s, true, true);
+    }
+    touched.setSoundPlayerGain(0, 0.3);
+    touched.setSoundPlayerGain(0, 1.0);
+    touched.setSoundHeld(0, true);
+    touched.setSoundHeld(0, false);
+    EXPECT_EQ(Mix(plain, 4000), Mix(touched, 4000));
+}
+
+// In a held game (pause menu, inactive window) only the music plays, softer;
+// a volume change in the window plays the preview tone, which is never held.
+TEST(PlayerSettingsSound, WhileHeldOnlyTheMusicPlaysAndAVolumeChangeIsHeard) {
+    TempWorkFolder folder;
+    GameRun run;
+    ASSERT_TRUE(run.frames(5));
+    KitState& k = Kit();
+    int music = -1, effect = -1;
+    for (size_t i = 0; i < k.soundPaths.size(); ++i) {
+        const bool isMusic = k.soundPaths[i].rfind("data/bgm/", 0) == 0;
+        if (isMusic && k.mixer->voicePlaying(int(i), 0)) music = int(i);
+        if (!isMusic && effect < 0) effect = int(i);
+    }
+    ASSERT_GE(effect, 0);
+    ASSERT_EQ(PlaySound(effect, PLAY_LOOP, 1), 0);
+    ASSERT_GE(music, 0);
+    ASSERT_GE(effect, 0);
+    std::vector<int16_t> out(2000);
+    KitHoldSounds(true);
+    const double musicAt = k.mixer->voicePosition(music, 0), effectAt = k.mixer->voicePosition(effect, 0);
+    k.mixer->mix(out.data(), 1000);
+    EXPECT_GT(k.mixer->voicePosition(music, 0), musicAt);
+    EXPECT_EQ(k.mixer->voicePosition(effect, 0), effectAt);
+
+    PlayerSettings quieter = KitCurrentSettings();
+    quieter.volumePercent = 50;
+    KitSettingsChangedInWindow(quieter);
+    const size_t tone = k.soundPaths.size() - 1;
+    EXPECT_EQ(k.soundPaths[tone], "(volume preview)");
+    EXPECT_TRUE(k.mixer->voicePlaying(int(tone), 0));
+    k.mixer->mix(out.data(), 1000);
+    EXPECT_GT(k.mixer->voicePosition(int(tone), 0), 0.0);
+
+    KitHoldSounds(false);
+    k.mixer->mix(out.data(), 1000);
+    EXPECT_GT(k.mixer->voicePosition(effect, 0), effectAt);
+    KitApplySettings(PlayerSettings{});
 }
 
 // A player's own sound may be stereo: each side keeps its channel, also
