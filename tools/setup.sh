@@ -26,6 +26,8 @@ BUILD_PACKAGES+=(zlib1g-dev)
 # PNG screenshots beside the BMPs.
 BUILD_PACKAGES+=(libpng-dev)
 TEST_PACKAGES=(libgtest-dev libbenchmark-dev xvfb xdotool xauth x11-utils)
+# The benchmarks' private X server, and XTEST for the key-to-picture probe.
+BENCH_PACKAGES=(xvfb libx11-dev libxtst-dev)
 # The planted-fault runner, whose own check on a small fixture runs here.
 TEST_PACKAGES+=(python3)
 # The loudness meter (tools/loudness.cpp) that measures the mixed replays.
