@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -142,7 +143,15 @@ int main(int argc, char** argv) {
         std::printf("  (no Xvfb: the window is not measured)\n");
         return 0;
     }
-    const std::vector<std::string> windowEnv = {"DISPLAY=" + display, "SDL_AUDIODRIVER=dummy"};
+    // A settings file of its own, so the first start's How to play page
+    // (a held frame) is not what is measured.
+    char config[] = "/tmp/torvel-startup-XXXXXX";
+    if (!mkdtemp(config)) return 1;
+    const std::string folder = std::string(config) + "/torvel";
+    mkdir(folder.c_str(), 0755);
+    if (FILE* f = std::fopen((folder + "/settings.ini").c_str(), "w")) std::fclose(f);
+    const std::vector<std::string> windowEnv = {"DISPLAY=" + display, "SDL_AUDIODRIVER=dummy",
+                                                std::string("XDG_CONFIG_HOME=") + config};
     std::vector<double> firsts, firstCpu, firstFaults, firstPeak;
     for (int i = 0; i < kRuns; ++i) {
         int fds[2];

@@ -140,6 +140,7 @@ int KitEnd() {
     FontShutdown();
     LanguageForgetFonts();
     k.images.clear();
+    k.imageFailed.clear();
     k.imagePaths.clear();
     k.soundPaths.clear();
     k.fontIndex.clear();

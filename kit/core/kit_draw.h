@@ -4,3 +4,8 @@
 
 // Kit start: creates the default font of PrintText.
 void KitDrawInit();
+
+// Pictures are decoded when first drawn (LoadImage only checks the file's
+// header), so a start touches only what its first frames show; eager, as
+// they used to be, for the test that both give the same frames.
+void KitDecodePicturesWhenDrawn(bool whenDrawn);

@@ -40,7 +40,8 @@ struct KitState {
     } overlays[kMaxOverlays];
     BlendState blend;
 
-    std::vector<Image> images;
+    std::vector<Image> images;  // empty pixels: not decoded yet
+    std::vector<bool> imageFailed;  // decoding found the file damaged
     std::vector<std::string> imagePaths;
 
     std::unique_ptr<Mixer> mixer;
