@@ -141,6 +141,7 @@ int KitEnd() {
     LanguageForgetFonts();
     k.images.clear();
     k.imageFailed.clear();
+    k.picturesDecoded = false;
     k.imagePaths.clear();
     k.soundPaths.clear();
     k.fontIndex.clear();
@@ -190,6 +191,7 @@ int ClearBackBuffer() {
     // Each frame is drawn from a clear screen, so a frame nobody looks at
     // can be skipped whole without changing any other.
     k.drawing = k.canDraw && k.backend->pixelsWanted();
+    KitDecodeWaitingPictures();
     if (k.warmFontsLater) {
         k.warmFontsLater = false;
         FontWarmAllInBackground();

@@ -22,10 +22,10 @@ namespace {
 constexpr int kTextBufferSize = 512;
 constexpr int kDefaultFontSize = 16;
 
-bool g_decodeWhenDrawn = true;
+bool g_decodeLater = true;
 
 // A picture's pixels, decoded from its file the first time they are asked
-// for; false when the file is damaged past its header (said once).
+// for; false when the file is damaged past its chunks (said once).
 bool Decoded(size_t handle) {
     KitState& k = Kit();
     Image& img = k.images[handle];
@@ -63,7 +63,14 @@ const char* ImagePathForTrace(int image) {
 
 }  // namespace
 
-void KitDecodePicturesWhenDrawn(bool whenDrawn) { g_decodeWhenDrawn = whenDrawn; }
+void KitDecodePicturesAfterFirstFrame(bool after) { g_decodeLater = after; }
+
+void KitDecodeWaitingPictures() {
+    KitState& k = Kit();
+    if (k.picturesDecoded) return;
+    for (size_t i = 0; i < k.images.size(); ++i) Decoded(i);
+    k.picturesDecoded = true;
+}
 
 int LoadImage(const char* path, int flags) {
     (void)flags;
@@ -73,7 +80,8 @@ int LoadImage(const char* path, int flags) {
     // refused here either way.
     if (!path) return -1;
     const std::string full = KitDataPath(path);
-    if (g_decodeWhenDrawn ? !PictureWithinBounds(full.c_str()) : !LoadPngImage(full.c_str(), img)) return -1;
+    const bool later = g_decodeLater && !k.picturesDecoded;
+    if (later ? !PictureWithinBounds(full.c_str()) : !LoadPngImage(full.c_str(), img)) return -1;
     // Queued drawings point into the image table, which may move now.
     if (k.picture) DrawQueued(*k.picture);
     k.images.push_back(std::move(img));

@@ -5,7 +5,10 @@
 // Kit start: creates the default font of PrintText.
 void KitDrawInit();
 
-// Pictures are decoded when first drawn (LoadImage only checks the file's
-// header), so a start touches only what its first frames show; eager, as
-// they used to be, for the test that both give the same frames.
-void KitDecodePicturesWhenDrawn(bool whenDrawn);
+// Pictures are decoded after the first frame is shown (LoadImage only
+// checks the file's chunks), at the first clear, so the start touches none
+// of their pixels and no later frame allocates for them; eager, as they
+// used to be, for the test that both give the same frames.
+void KitDecodePicturesAfterFirstFrame(bool after);
+// At each clear: decodes the pictures still waiting.
+void KitDecodeWaitingPictures();

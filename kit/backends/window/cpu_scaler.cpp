@@ -246,7 +246,8 @@ void CpuScaler::scaleBand(int band, int thread) {
     const int k = box.wholeNumber && picture ? box.width / width_ : 0;
     const size_t boxBytes = size_t(std::max(0, box.width)) * sizeof(uint32_t);
     Rows* rows = picture ? &rows_[size_t(thread)] : nullptr;
-    if (rows) rows->source[0] = rows->source[1] = -1;  // the picture has changed since
+    // The rows a thread holds may be of an earlier picture.
+    if (rows) rows->source[0] = rows->source[1] = -1;
     for (int y = top; y < bottom; ++y) {
         uint32_t* row = Row(dst_, dstPitch_, y);
         const int py = y - box.y;
@@ -258,9 +259,8 @@ void CpuScaler::scaleBand(int band, int thread) {
         std::memset(row + right, 0, size_t(dstWidth_ - right) * sizeof(uint32_t));
         uint32_t* out = row + box.x;
         if (k > 0) {
-            // A row of the same source row as the one above: a copy of it.
-            // Every row of a source row is a copy of the first, made once
-            // per source row in the thread's own row.
+            // Every window row of a source row is a copy of one widened
+            // row, made once per source row in the thread's own row.
             const int sy = py / k;
             const uint32_t* in = src_ + size_t(sy) * size_t(width_);
             if (k > 1 && rows->source[0] != sy) {

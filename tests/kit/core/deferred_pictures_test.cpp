@@ -1,7 +1,8 @@
-// Pictures decoded when first drawn show the same frames as pictures
-// decoded at the start: from the first frame on, through the title, the
-// mode select and a flight retired with its picture. A start decodes none,
-// and a picture damaged past its header is said once and drawn as nothing.
+// Pictures decoded after the first frame is shown give the same frames as
+// pictures decoded at the start: from the first frame on, through the
+// title, the mode select and a flight retired with its picture. A start
+// decodes none, and a picture damaged past its chunks is said once and
+// drawn as nothing.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -19,9 +20,9 @@
 
 namespace {
 
-std::vector<uint64_t> Shown(bool whenDrawn, long& decodedAtStart) {
+std::vector<uint64_t> Shown(bool later, long& decodedAtStart) {
     TempWorkFolder folder;
-    KitDecodePicturesWhenDrawn(whenDrawn);
+    KitDecodePicturesAfterFirstFrame(later);
     VirtualBackend::Options o;
     o.drawPixels = true;
     o.keepShownDigests = true;
@@ -33,7 +34,7 @@ std::vector<uint64_t> Shown(bool whenDrawn, long& decodedAtStart) {
     b.holdKey(KEY_RETURN, 200, 200);  // a run
     b.holdKey(KEY_R, 700, 700);       // retired, with its picture
     EXPECT_TRUE(run.frames(900));
-    KitDecodePicturesWhenDrawn(true);
+    KitDecodePicturesAfterFirstFrame(true);
     return b.shownDigests();
 }
 
@@ -49,7 +50,7 @@ TEST(DeferredPictures, ShowTheSameFramesAsPicturesDecodedAtTheStart) {
     for (size_t i = 0; i < eager.size(); ++i) ASSERT_EQ(deferred[i], eager[i]) << "frame " << i + 1;
 }
 
-TEST(DeferredPictures, APictureDamagedPastItsHeaderIsSaidOnceAndDrawnAsNothing) {
+TEST(DeferredPictures, APictureDamagedPastItsChunksIsSaidOnceAndDrawnAsNothing) {
     TempWorkFolder folder;
     std::ifstream in(std::string(TORVEL_DATA_DIR) + "/image/rloop.png", std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -59,6 +60,7 @@ TEST(DeferredPictures, APictureDamagedPastItsHeaderIsSaidOnceAndDrawnAsNothing) 
     for (size_t i = data + 16; i < data + 400; ++i) bytes[i] = 'x';
     WriteTextFile("cut.png", bytes);
     GameRun run;
+    // Loaded before the first frame, as the game's pictures are.
     const int image = LoadImage("cut.png", 0);
     ASSERT_GE(image, 0);
     testing::internal::CaptureStderr();
