@@ -264,6 +264,9 @@ public:
     int present(const uint32_t* p, int w, int h) override {
         ++frame_;
         presentStart_ = NowMs();
+        // The frame now shown was updated and drawn since the last pump,
+        // less the flight's own pacing sleeps.
+        frameWork_ = pumpEnd_ > 0 ? presentStart_ - pumpEnd_ - sleptMs_ : 0;
         const int r = inner_->present(p, w, h);
         presentEnd_ = NowMs();
         presentMs_ = presentEnd_ - presentStart_;
@@ -303,7 +306,7 @@ public:
     bool active() override { return true; }
 
     long frame_ = 0;
-    double presentStart_ = 0, presentEnd_ = 0, presentMs_ = 0, pumpEnd_ = 0, sleptMs_ = 0;
+    double presentStart_ = 0, presentEnd_ = 0, presentMs_ = 0, pumpEnd_ = 0, sleptMs_ = 0, frameWork_ = 0;
 
 private:
     KitBackend* inner_;
@@ -425,7 +428,7 @@ int main() {
         }
         // The frame just shown: its update after the messages were read,
         // then its drawing, which the kit does as it presents.
-        draws.push_back(window.presentStart_ - window.pumpEnd_ - window.sleptMs_);
+        draws.push_back(window.frameWork_);
         intervals.push_back(window.presentEnd_ - lastPresent);
         lastPresent = window.presentEnd_;
         if (int(intervals.size()) < kFramesPerWindow) continue;
