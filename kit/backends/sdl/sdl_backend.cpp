@@ -165,7 +165,7 @@ private:
             case SDL_WINDOWEVENT_MAXIMIZED: minimised_ = false, redraw_ = true; break;
             case SDL_WINDOWEVENT_HIDDEN: hidden_ = true; break;
             case SDL_WINDOWEVENT_SHOWN: hidden_ = false, redraw_ = true; break;
-            case SDL_WINDOWEVENT_EXPOSED: redraw_ = true; break;
+            case SDL_WINDOWEVENT_EXPOSED: redraw_ = true, presenter_.windowExposed(); break;
             case SDL_WINDOWEVENT_SIZE_CHANGED:
             case SDL_WINDOWEVENT_RESIZED: redraw_ = true, presenter_.windowResized(); break;
             default: break;

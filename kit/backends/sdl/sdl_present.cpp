@@ -169,6 +169,10 @@ int SdlPresenter::showBySurface(const uint32_t* pixels, int width, int height, b
         // A held picture shown again (the window uncovered, a key that
         // changed nothing) is in the surface already.
         const bool scaled = !(held && heldUnchanged(pixels, width, height, surface));
+        // The bars stay in the surface and on the display once there.
+        const bool whole = wholeSurface_ || surface != barsSurface_ || !direct || box_.x != barsBox_.x ||
+                           box_.y != barsBox_.y || box_.width != barsBox_.width || box_.height != barsBox_.height;
+        scaler_.writeBars(whole);
         if (scaled && direct) {
             scaler_.scale(pixels, width, height, static_cast<uint32_t*>(surface->pixels), surface->w, surface->h,
                           surface->pitch, box_);
@@ -187,6 +191,14 @@ int SdlPresenter::showBySurface(const uint32_t* pixels, int width, int height, b
             heldBox_ = box_;
         }
         heldKept_ = held;
+        if (!whole) {
+            if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+            const SDL_Rect box{box_.x, box_.y, box_.width, box_.height};
+            return SDL_UpdateWindowSurfaceRects(window_, &box, 1) == 0 ? 0 : -1;
+        }
+        wholeSurface_ = false;
+        barsSurface_ = surface;
+        barsBox_ = box_;
     }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     return SDL_UpdateWindowSurface(window_) == 0 ? 0 : -1;

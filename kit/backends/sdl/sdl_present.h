@@ -39,7 +39,9 @@ public:
     // picture into the same window surface is sent again without scaling.
     int show(const uint32_t* pixels, int width, int height);
     // The window changed size: its surface is made anew.
-    void windowResized() { heldKept_ = false; }
+    void windowResized() { heldKept_ = false, wholeSurface_ = true; }
+    // The display lost the window's pixels: all of them are sent again.
+    void windowExposed() { wholeSurface_ = true; }
     // The window surface when it is the picture's size and layout, for the
     // kit to draw into; it stays lent until the next show or call here.
     uint32_t* frameMemory(int width, int height);
@@ -67,6 +69,11 @@ private:
     const SDL_Surface* heldSurface_ = nullptr;
     Letterbox heldBox_;
     bool heldKept_ = false;
+    // The next scale writes and sends the whole surface, bars and all;
+    // after it, the bars are kept and only the picture's box is sent.
+    bool wholeSurface_ = true;
+    const SDL_Surface* barsSurface_ = nullptr;
+    Letterbox barsBox_;
     FramePacer pacer_;
     int64_t workStart_ = 0;  // when the frame's input was read
     int64_t slept_ = 0;      // slept inside the frame since

@@ -252,11 +252,13 @@ void CpuScaler::scaleBand(int band, int thread) {
         uint32_t* row = Row(dst_, dstPitch_, y);
         const int py = y - box.y;
         if (!picture || py < 0 || py >= box.height) {
-            std::memset(row, 0, size_t(dstWidth_) * sizeof(uint32_t));
+            if (bars_) std::memset(row, 0, size_t(dstWidth_) * sizeof(uint32_t));
             continue;
         }
-        std::memset(row, 0, size_t(box.x) * sizeof(uint32_t));
-        std::memset(row + right, 0, size_t(dstWidth_ - right) * sizeof(uint32_t));
+        if (bars_) {
+            std::memset(row, 0, size_t(box.x) * sizeof(uint32_t));
+            std::memset(row + right, 0, size_t(dstWidth_ - right) * sizeof(uint32_t));
+        }
         uint32_t* out = row + box.x;
         if (k > 0) {
             // Every window row of a source row is a copy of one widened

@@ -35,6 +35,9 @@ public:
     // dstPitch bytes, XRGB. Allocates only when the sizes change.
     void scale(const uint32_t* src, int width, int height, uint32_t* dst, int dstWidth, int dstHeight,
                int dstPitch, const Letterbox& box);
+    // Whether the black bars are written: not while the window keeps them
+    // from an earlier scale into the same memory.
+    void writeBars(bool on) { bars_ = on; }
     // For tests and benchmarks: whether the AVX2 steps may be taken, and
     // how many bands on how many helper threads (0 bands: chosen by size).
     void choosePaths(bool allowWide, int bands, int helpers);
@@ -70,6 +73,7 @@ private:
     bool wide_ = false;
 
     bool allowWide_ = true;
+    bool bars_ = true;
     int chosenBands_ = 0, chosenHelpers_ = 0;
     ScaleBands bands_;
 };

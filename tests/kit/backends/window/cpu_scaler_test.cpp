@@ -1,7 +1,7 @@
 // The CPU scaler against a reference written pixel by pixel from the
 // scaler's definition: every scale, every SIMD path and every split into
-// bands and threads gives the same bytes, the bars are black, and nothing
-// outside the window's rows is written.
+// bands and threads gives the same bytes, the bars are black (or left alone
+// when asked), and nothing outside the window's rows is written.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -140,6 +140,18 @@ TEST(WindowScaler, EveryPathAndSplitGivesTheReferenceBytesAtEveryScale) {
                                     << ": " << std::hex << dst[size_t(firstWrong)] << " want "
                                     << want[size_t(firstWrong)];
             }
+            // Without the bars: the picture the same, the bars left as they were.
+            std::vector<uint32_t> barless(dst.size(), kUntouched);
+            scaler.writeBars(false);
+            scaler.scale(second.data(), kW, kH, barless.data(), c.w, c.h, pitchPixels * 4, box);
+            long wrong = 0;
+            for (int y = 0; y < c.h; ++y)
+                for (int x = 0; x < c.w; ++x) {
+                    const size_t i = size_t(y) * pitchPixels + x;
+                    const bool in = x >= box.x && y >= box.y && x < box.x + box.width && y < box.y + box.height;
+                    wrong += barless[i] != (in ? wantSecond[i] : kUntouched);
+                }
+            ASSERT_EQ(wrong, 0);
         }
     }
 }
