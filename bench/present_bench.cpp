@@ -167,11 +167,19 @@ double SurfacePresent(const Size& s, const std::vector<uint32_t>& picture) {
             for (int y = 0; y < kH; ++y)
                 std::memcpy(static_cast<uint8_t*>(surface->pixels) + size_t(y) * size_t(surface->pitch),
                             picture.data() + size_t(y) * kW, kW * 4);
+            SDL_UpdateWindowSurface(w);
         } else {
+            // The bars once, then only the picture's box, as the game's
+            // backend does.
+            scaler.writeBars(i == 0);
             scaler.scale(picture.data(), kW, kH, static_cast<uint32_t*>(surface->pixels), surface->w, surface->h,
                          surface->pitch, box);
+            const SDL_Rect rect{box.x, box.y, box.width, box.height};
+            if (i == 0)
+                SDL_UpdateWindowSurface(w);
+            else
+                SDL_UpdateWindowSurfaceRects(w, &rect, 1);
         }
-        SDL_UpdateWindowSurface(w);
         t.push_back(NowMs() - start);
     }
     SDL_DestroyWindow(w);
