@@ -25,8 +25,8 @@ public:
     void close();
     // Paces presents to refreshHz from now on.
     void startPacing(int refreshHz);
-    // The frame clock starts afresh (after a hold).
-    void restartPacing() { pacer_.restart(); }
+    // The frame clock starts afresh (after a hold, which is no frame's work).
+    void restartPacing() { pacer_.restart(), workStart_ = 0; }
     // Waits until shortly before the next frame is due, before its
     // messages and keys are read.
     void waitForFrame();
