@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 . tools/setup.sh
-need_packages "${BUILD_PACKAGES[@]}" xvfb
+need_packages "${BUILD_PACKAGES[@]}" "${BENCH_PACKAGES[@]}"
 # An existing build keeps its configuration (tests and all); a fresh one
 # builds without the tests.
 if [ -f build/CMakeCache.txt ]; then

@@ -1,8 +1,10 @@
 // Preloaded into the window game by the start-up bench: at the first frame
-// the game presents, it writes the monotonic time in milliseconds to the
+// the game presents, it writes the monotonic time in milliseconds, the
+// minor page faults so far and the peak resident memory in kB to the
 // descriptor named by TORVEL_BENCH_PRESENT_FD and ends the process. Covers
 // the ways SDL can show a frame.
 #include <dlfcn.h>
+#include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -16,7 +18,9 @@ void Presented() {
     if (!fd) return;
     timespec t;
     clock_gettime(CLOCK_MONOTONIC, &t);
-    dprintf(std::atoi(fd), "%.3f\n", t.tv_sec * 1e3 + t.tv_nsec / 1e6);
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    dprintf(std::atoi(fd), "%.3f %ld %ld\n", t.tv_sec * 1e3 + t.tv_nsec / 1e6, usage.ru_minflt, usage.ru_maxrss);
     _exit(0);
 }
 

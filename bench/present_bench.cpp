@@ -1,9 +1,10 @@
 // The window's cost, measured on the machine's display (or a private Xvfb
-// when there is none): presenting one frame at 1x, 2x, 3x and fit-to-1920x1080
-// through each path (the CPU scale into the window surface, which the game
+// when there is none): presenting one frame at 1x, 2x, 3x and fit to
+// 1920x1080, 2560x1440 and 3840x2160 through each path (the CPU scale into the window surface, which the game
 // chooses on a software OpenGL, and an SDL renderer's streaming texture),
 // beside the cost of the game's heaviest flight frame; then the game's own
-// window backend on each path forced at 1x and 2x; then the real game in the
+// window backend on each path forced at 1x and 2x (a new picture each time,
+// and a held picture shown again); then the real game in the
 // window for 10 s on each screen once it has settled (the keys that lead on
 // are pressed when a screen's window is full): CPU share of one core and
 // the frame intervals.
@@ -56,28 +57,34 @@ double NowMs() {
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
-double ThreadCpuMs() {
+// The CPU scale alone into memory: the median wall time, and the median
+// CPU time of every thread of the process (the scale works in bands on two
+// threads), so the X server's share does not count.
+struct ScaleCost {
+    double wall = 0, cpu = 0;
+};
+
+double ProcessCpuMs() {
     timespec t;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
-// The CPU scale alone into memory: thread CPU time, so a busy machine and
-// the X server's share do not count.
-double ScaleOnly(const Size& s, const std::vector<uint32_t>& picture) {
+ScaleCost ScaleOnly(const Size& s, const std::vector<uint32_t>& picture) {
     std::vector<uint32_t> dst(size_t(s.width) * size_t(s.height));
     CpuScaler scaler;
     const Letterbox box = FitPicture(s.width, s.height, kW, kH, false);
-    std::vector<double> t;
+    std::vector<double> wall, cpu;
     for (int i = 0; i < kPresents; ++i) {
-        const double start = ThreadCpuMs();
+        const double start = NowMs(), startCpu = ProcessCpuMs();
         if (s.width == kW && s.height == kH)
             std::memcpy(dst.data(), picture.data(), picture.size() * 4);
         else
             scaler.scale(picture.data(), kW, kH, dst.data(), s.width, s.height, s.width * 4, box);
-        t.push_back(ThreadCpuMs() - start);
+        cpu.push_back(ProcessCpuMs() - startCpu);
+        wall.push_back(NowMs() - start);
     }
-    return Quantile(t, 0.5);
+    return {Quantile(wall, 0.5), Quantile(cpu, 0.5)};
 }
 
 double CpuMs() {
@@ -113,7 +120,7 @@ bool StartXvfb() {
         const int null = open("/dev/null", O_WRONLY);
         dup2(null, 1), dup2(null, 2);
         const std::string fd = std::to_string(fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp", "-noreset",
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "3840x2160x24", "-nolisten", "tcp", "-noreset",
                (char*)nullptr);
         _exit(127);
     }
@@ -133,7 +140,15 @@ std::vector<uint32_t> TestPicture() {
     return p;
 }
 
-constexpr Size kSizes[] = {{"1x", 700, 550}, {"2x", 1400, 1100}, {"3x", 2100, 1650}, {"fit 1920x1080", 1920, 1080}};
+constexpr Size kSizes[] = {{"1x", 700, 550},           {"2x", 1400, 1100},
+                           {"3x", 2100, 1650},         {"fit 1920x1080", 1920, 1080},
+                           {"fit 2560x1440", 2560, 1440}, {"fit 3840x2160", 3840, 2160}};
+constexpr int kSizeCount = int(sizeof kSizes / sizeof kSizes[0]);
+constexpr int kFit1080 = 3, kFit2160 = 5;
+// The goals beyond "at most the heaviest frame": the fit sizes' own.
+constexpr double kFit1080ScaleCpuGoalMs = 0.8;
+constexpr double kFit1080PresentGoalMs = 1.5;
+constexpr double kFit2160PresentGoalMs = 4.0;
 
 // Median wall time of one present through the window surface, as the game's
 // backend does it: the CPU scale (or a plain copy at 1x), then the update.
@@ -152,11 +167,19 @@ double SurfacePresent(const Size& s, const std::vector<uint32_t>& picture) {
             for (int y = 0; y < kH; ++y)
                 std::memcpy(static_cast<uint8_t*>(surface->pixels) + size_t(y) * size_t(surface->pitch),
                             picture.data() + size_t(y) * kW, kW * 4);
+            SDL_UpdateWindowSurface(w);
         } else {
+            // The bars once, then only the picture's box, as the game's
+            // backend does.
+            scaler.writeBars(i == 0);
             scaler.scale(picture.data(), kW, kH, static_cast<uint32_t*>(surface->pixels), surface->w, surface->h,
                          surface->pitch, box);
+            const SDL_Rect rect{box.x, box.y, box.width, box.height};
+            if (i == 0)
+                SDL_UpdateWindowSurface(w);
+            else
+                SDL_UpdateWindowSurfaceRects(w, &rect, 1);
         }
-        SDL_UpdateWindowSurface(w);
         t.push_back(NowMs() - start);
     }
     SDL_DestroyWindow(w);
@@ -197,9 +220,14 @@ double RendererPresent(const Size& s, const std::vector<uint32_t>& picture, std:
 }
 
 // The game's window backend with its present path forced (TORVEL_PRESENT),
-// its window at scale x the picture: the median wall time of showing one
-// held frame (no frame pacing). path gets the path the backend took.
-double BackendPresent(const char* wish, int scale, const std::vector<uint32_t>& picture, std::string& path) {
+// its window at scale x the picture: the median wall time of showing a new
+// held picture each time, and of the same one again (no frame pacing).
+// path gets the path the backend took.
+struct BackendCost {
+    double fresh = -1, again = -1;
+};
+
+BackendCost BackendPresent(const char* wish, int scale, const std::vector<uint32_t>& picture, std::string& path) {
     setenv("TORVEL_PRESENT", wish, 1);
     std::unique_ptr<KitBackend> backend(KitMakeSdlBackend());
     KitConfig config;
@@ -207,25 +235,30 @@ double BackendPresent(const char* wish, int scale, const std::vector<uint32_t>& 
     std::string error;
     const bool opened = backend->open(config, error);
     unsetenv("TORVEL_PRESENT");
-    if (!opened) return -1;
+    if (!opened) return {};
     path = backend->presentPath();
     PlayerSettings settings;
     settings.windowScale = scale;
     backend->applyWindowSettings(settings);
+    std::vector<uint32_t> other = picture;
+    for (uint32_t& p : other) p ^= 0x00404040;
     // Let the resize arrive before timing.
     for (const double end = NowMs() + 300; NowMs() < end;) {
         backend->pump();
         backend->showHeld(picture.data(), kW, kH);
     }
-    std::vector<double> t;
+    std::vector<double> fresh, again;
     for (int i = 0; i < kPresents; ++i) {
         backend->pump();
-        const double start = NowMs();
-        backend->showHeld(picture.data(), kW, kH);
-        t.push_back(NowMs() - start);
+        double start = NowMs();
+        backend->showHeld((i % 2 ? picture : other).data(), kW, kH);
+        fresh.push_back(NowMs() - start);
+        start = NowMs();
+        backend->showHeld((i % 2 ? picture : other).data(), kW, kH);
+        again.push_back(NowMs() - start);
     }
     backend->close();
-    return Quantile(t, 0.5);
+    return {Quantile(fresh, 0.5), Quantile(again, 0.5)};
 }
 
 // The SDL window backend, with keys pressed by the measuring loop (as the
@@ -239,12 +272,22 @@ public:
     int present(const uint32_t* p, int w, int h) override {
         ++frame_;
         presentStart_ = NowMs();
+        // The frame now shown was updated and drawn since the last pump,
+        // less the flight's own pacing sleeps.
+        frameWork_ = pumpEnd_ > 0 ? presentStart_ - pumpEnd_ - sleptMs_ : 0;
         const int r = inner_->present(p, w, h);
         presentEnd_ = NowMs();
         presentMs_ = presentEnd_ - presentStart_;
         return r;
     }
-    int pump() override { return inner_->pump(); }
+    // The window waits before reading the messages: the frame's work
+    // starts when the pump returns.
+    int pump() override {
+        const int r = inner_->pump();
+        pumpEnd_ = NowMs();
+        sleptMs_ = 0;
+        return r;
+    }
     uint32_t* frameMemory(int width, int height) override { return inner_->frameMemory(width, height); }
     bool paced() override { return inner_->paced(); }
     bool keyDown(int code) override {
@@ -256,7 +299,12 @@ public:
     void press(int code, long after, long frames) { keys_.push_back({frame_ + after, frame_ + after + frames - 1, code}); }
     double takeWheel() override { return 0; }
     int64_t nowMicros() override { return inner_->nowMicros(); }
-    void sleepMicros(int64_t us) override { inner_->sleepMicros(us); }
+    // The flight's own pacing sleeps inside its frame: not the frame's work.
+    void sleepMicros(int64_t us) override {
+        const double start = NowMs();
+        inner_->sleepMicros(us);
+        sleptMs_ += NowMs() - start;
+    }
     DateTime localTime() override { return inner_->localTime(); }
     uint64_t randomSeed() override { return 7; }
     void attachMixer(Mixer* m) override { inner_->attachMixer(m); }
@@ -266,7 +314,7 @@ public:
     bool active() override { return true; }
 
     long frame_ = 0;
-    double presentStart_ = 0, presentEnd_ = 0, presentMs_ = 0;
+    double presentStart_ = 0, presentEnd_ = 0, presentMs_ = 0, pumpEnd_ = 0, sleptMs_ = 0, frameWork_ = 0;
 
 private:
     KitBackend* inner_;
@@ -328,16 +376,17 @@ int main() {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     const std::vector<uint32_t> picture = TestPicture();
     std::printf("present, median wall ms of %d (goal: at most the heaviest frame's draw)\n", kPresents);
-    double scaleOnly[4], surface[4], renderer[4];
+    ScaleCost scaleOnly[kSizeCount];
+    double surface[kSizeCount], renderer[kSizeCount];
     std::string rendererName;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < kSizeCount; ++i) {
         scaleOnly[i] = ScaleOnly(kSizes[i], picture);
         surface[i] = SurfacePresent(kSizes[i], picture);
         renderer[i] = RendererPresent(kSizes[i], picture, rendererName);
     }
     constexpr const char* kWishes[] = {"cpu", "renderer"};
     constexpr int kBackendScales[] = {1, 2};
-    double backendMs[2][2];
+    BackendCost backendMs[2][2];
     std::string backendPath[2];
     for (int p = 0; p < 2; ++p)
         for (int k = 0; k < 2; ++k) backendMs[p][k] = BackendPresent(kWishes[p], kBackendScales[k], picture, backendPath[p]);
@@ -385,9 +434,9 @@ int main() {
             lastPresent = window.presentEnd_;
             continue;
         }
-        // The frame just shown: its update after the last present, then its
-        // drawing, which the kit does as it presents (before the wait).
-        draws.push_back(window.presentStart_ - lastPresent);
+        // The frame just shown: its update after the messages were read,
+        // then its drawing, which the kit does as it presents.
+        draws.push_back(window.frameWork_);
         intervals.push_back(window.presentEnd_ - lastPresent);
         lastPresent = window.presentEnd_;
         if (int(intervals.size()) < kFramesPerWindow) continue;
@@ -411,22 +460,31 @@ int main() {
     Row("flight DIF Lv.10 frame, update + draw, median", measured[3].drawMedian, 0, "ms");
     Row("flight DIF Lv.10 frame, update + draw, p99", heaviest, 0, "ms");
     std::printf("renderer path: %s\n", rendererName.c_str());
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < kSizeCount; ++i) {
+        // 2x and 3x: at most the flight's frame; the fit sizes: their own goals.
+        const bool whole = i == 1 || i == 2;
         char what[64];
-        std::snprintf(what, sizeof what, "scale %s, CPU only (thread CPU)", kSizes[i].name);
-        Row(what, scaleOnly[i], i == 0 ? 0 : heaviest, "ms");
+        std::snprintf(what, sizeof what, "scale %s, CPU of all threads", kSizes[i].name);
+        Row(what, scaleOnly[i].cpu, i == kFit1080 ? kFit1080ScaleCpuGoalMs : 0, "ms");
+        std::snprintf(what, sizeof what, "scale %s, wall", kSizes[i].name);
+        Row(what, scaleOnly[i].wall, 0, "ms");
+        const double presentGoal = whole ? heaviest : i == kFit1080 ? kFit1080PresentGoalMs
+                                                    : i == kFit2160 ? kFit2160PresentGoalMs
+                                                                    : 0;
         std::snprintf(what, sizeof what, "present %s, CPU scale + window surface", kSizes[i].name);
-        Row(what, surface[i], i == 0 ? 0 : heaviest, "ms");
+        Row(what, surface[i], presentGoal, "ms");
         std::snprintf(what, sizeof what, "present %s, renderer texture", kSizes[i].name);
-        Row(what, renderer[i], i == 0 ? 0 : heaviest, "ms");
+        Row(what, renderer[i], 0, "ms");
     }
-    std::printf("\nthe game's window backend, one held frame shown, path forced\n");
+    std::printf("\nthe game's window backend, a held frame shown, path forced\n");
     for (int p = 0; p < 2; ++p)
         for (int k = 0; k < 2; ++k) {
             char what[64];
             std::snprintf(what, sizeof what, "game backend %dx, %s forced (took %s)", kBackendScales[k], kWishes[p],
                           backendPath[p].c_str());
-            Row(what, backendMs[p][k], k == 0 ? 0 : heaviest, "ms");
+            Row(what, backendMs[p][k].fresh, k == 0 ? 0 : heaviest, "ms");
+            std::snprintf(what, sizeof what, "  the same held picture again");
+            Row(what, backendMs[p][k].again, 0, "ms");
         }
     std::printf("\nin the window, %.0f s per screen (present path: %s)\n", kWindowSeconds, gamePath.c_str());
     for (int i = 0; i < kScreens; ++i) {

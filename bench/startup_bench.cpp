@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,7 +29,10 @@ extern char** environ;
 namespace {
 
 constexpr double kStartGoalMs = 120;
-constexpr double kPeakRssGoalMb = 32;
+constexpr double kPeakRssGoalMb = 24;
+// Pages touched up to the first frame: the same on any machine, where the
+// time of a page fault is not.
+constexpr double kFirstFrameFaultsGoal = 2000;
 constexpr int kRuns = 7;
 constexpr int kWindowSeconds = 3;
 
@@ -139,8 +143,16 @@ int main(int argc, char** argv) {
         std::printf("  (no Xvfb: the window is not measured)\n");
         return 0;
     }
-    const std::vector<std::string> windowEnv = {"DISPLAY=" + display, "SDL_AUDIODRIVER=dummy"};
-    std::vector<double> firsts, firstCpu;
+    // A settings file of its own, so the first start's How to play page
+    // (a held frame) is not what is measured.
+    char config[] = "/tmp/torvel-startup-XXXXXX";
+    if (!mkdtemp(config)) return 1;
+    const std::string folder = std::string(config) + "/torvel";
+    mkdir(folder.c_str(), 0755);
+    if (FILE* f = std::fopen((folder + "/settings.ini").c_str(), "w")) std::fclose(f);
+    const std::vector<std::string> windowEnv = {"DISPLAY=" + display, "SDL_AUDIODRIVER=dummy",
+                                                std::string("XDG_CONFIG_HOME=") + config};
+    std::vector<double> firsts, firstCpu, firstFaults, firstPeak;
     for (int i = 0; i < kRuns; ++i) {
         int fds[2];
         if (pipe(fds) != 0) break;
@@ -153,12 +165,23 @@ int main(int argc, char** argv) {
         char buf[64] = {};
         const ssize_t n = read(fds[0], buf, sizeof buf - 1);
         close(fds[0]);
-        if (n > 0) firsts.push_back(std::atof(buf) - start);
+        double at = 0;
+        long faults = 0, peakKb = 0;
+        if (n > 0 && std::sscanf(buf, "%lf %ld %ld", &at, &faults, &peakKb) == 3) {
+            firsts.push_back(at - start);
+            firstFaults.push_back(double(faults));
+            firstPeak.push_back(peakKb / 1024.0);
+        }
     }
     if (!firsts.empty())
         BenchRow("exec to first presented frame (window)", Quantile(firsts, 0.5), "ms", kStartGoalMs, Goal::AtMost);
     // What the start-up itself costs, whatever else the machine is doing.
     BenchInfo("  CPU time up to it", Quantile(firstCpu, 0.5), "ms");
+    if (!firstFaults.empty()) {
+        BenchRow("minor page faults up to the first frame", Quantile(firstFaults, 0.5), "", kFirstFrameFaultsGoal,
+                 Goal::AtMost);
+        BenchInfo("  peak RSS at the first frame", Quantile(firstPeak, 0.5), "MB");
+    }
     const ChildResult w = RunChild({binary}, windowEnv, kWindowSeconds * 1000);
     kill(server, SIGTERM);
     waitpid(server, nullptr, 0);

@@ -163,9 +163,9 @@ void RunStartBannerStep(Game& g) {
                       "HIGH LAST DISTANCE : %.2fm", BestOfSlot(g));
 }
 
-// One of two pacers, on purpose: presenting a frame waits for the display
-// (waitForFrame in kit/backends/sdl/sdl_present.cpp), which paces every
-// screen; the flight also waits on this deadline of its own.
+// One of two pacers, on purpose: the window paces every screen to the
+// display (kit/backends/window/frame_pacer.h); the flight also waits on
+// this deadline of its own.
 void FramePacingStep(Game& g) {
     // The deadline moves by one period whatever the clock says, so a late
     // frame is made up by the next ones instead of shifting the schedule.

@@ -30,6 +30,8 @@ BUILD_PACKAGES+=(nettle-dev)
 # ./run.sh package: cpack's .deb reads the libraries' packages with dpkg-shlibdeps.
 PACKAGE_PACKAGES=(dpkg-dev file)
 TEST_PACKAGES=(libgtest-dev libbenchmark-dev xvfb xdotool xauth x11-utils)
+# The benchmarks' private X server, and XTEST for the key-to-picture probe.
+BENCH_PACKAGES=(xvfb libx11-dev libxtst-dev)
 # The planted-fault runner, whose own check on a small fixture runs here.
 TEST_PACKAGES+=(python3)
 # The loudness meter (tools/loudness.cpp) that measures the mixed replays.

@@ -140,6 +140,8 @@ int KitEnd() {
     FontShutdown();
     LanguageForgetFonts();
     k.images.clear();
+    k.imageFailed.clear();
+    k.picturesDecoded = false;
     k.imagePaths.clear();
     k.soundPaths.clear();
     k.fontIndex.clear();
@@ -192,6 +194,7 @@ int ClearBackBuffer() {
     // Each frame is drawn from a clear screen, so a frame nobody looks at
     // can be skipped whole without changing any other.
     k.drawing = k.canDraw && k.backend->pixelsWanted();
+    KitDecodeWaitingPictures();
     if (k.warmFontsLater) {
         k.warmFontsLater = false;
         FontWarmAllInBackground();

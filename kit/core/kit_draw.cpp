@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "kit/files/data_folder.h"
+#include "kit/files/picture_bounds.h"
 #include "kit/files/png_file.h"
 #include "kit/draw/draw_queue.h"
 #include "kit/draw/font.h"
@@ -21,9 +22,26 @@ namespace {
 constexpr int kTextBufferSize = 512;
 constexpr int kDefaultFontSize = 16;
 
+bool g_decodeLater = true;
+
+// A picture's pixels, decoded from its file the first time they are asked
+// for; false when the file is damaged past its chunks (said once).
+bool Decoded(size_t handle) {
+    KitState& k = Kit();
+    Image& img = k.images[handle];
+    if (!img.pixels.empty()) return true;
+    if (k.imageFailed[handle]) return false;
+    const std::string path = KitDataPath(k.imagePaths[handle].c_str());
+    if (LoadPngImage(path.c_str(), img)) return true;
+    k.imageFailed[handle] = true;
+    fprintf(stderr, "torvel: cannot load the picture %s: damaged or not readable\n", path.c_str());
+    return false;
+}
+
 const Image* ImageFor(int handle) {
     KitState& k = Kit();
-    return handle >= 0 && handle < int(k.images.size()) ? &k.images[handle] : nullptr;
+    if (handle < 0 || handle >= int(k.images.size()) || !Decoded(size_t(handle))) return nullptr;
+    return &k.images[size_t(handle)];
 }
 
 int FontFor(int handle) {
@@ -45,14 +63,29 @@ const char* ImagePathForTrace(int image) {
 
 }  // namespace
 
+void KitDecodePicturesAfterFirstFrame(bool after) { g_decodeLater = after; }
+
+void KitDecodeWaitingPictures() {
+    KitState& k = Kit();
+    if (k.picturesDecoded) return;
+    for (size_t i = 0; i < k.images.size(); ++i) Decoded(i);
+    k.picturesDecoded = true;
+}
+
 int LoadImage(const char* path, int flags) {
     (void)flags;
     KitState& k = Kit();
     Image img;
-    if (!path || !LoadPngImage(KitDataPath(path).c_str(), img)) return -1;
+    // A missing file, or one that is no picture or too large a one, is
+    // refused here either way.
+    if (!path) return -1;
+    const std::string full = KitDataPath(path);
+    const bool later = g_decodeLater && !k.picturesDecoded;
+    if (later ? !PictureWithinBounds(full.c_str()) : !LoadPngImage(full.c_str(), img)) return -1;
     // Queued drawings point into the image table, which may move now.
     if (k.picture) DrawQueued(*k.picture);
     k.images.push_back(std::move(img));
+    k.imageFailed.push_back(false);
     k.imagePaths.emplace_back(path);
     return int(k.images.size()) - 1;
 }

@@ -40,7 +40,9 @@ struct KitState {
     } overlays[kMaxOverlays];
     BlendState blend;
 
-    std::vector<Image> images;
+    std::vector<Image> images;  // empty pixels: not decoded yet
+    std::vector<bool> imageFailed;  // decoding found the file damaged
+    bool picturesDecoded = false;   // at the first clear; later ones at once
     std::vector<std::string> imagePaths;
 
     std::unique_ptr<Mixer> mixer;

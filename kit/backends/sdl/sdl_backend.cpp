@@ -72,11 +72,11 @@ public:
 
     int present(const uint32_t* pixels, int width, int height) override {
         if (!window_.get()) return -1;
-        presenter_.waitForFrame();
-        return presenter_.show(pixels, width, height);
+        return presenter_.showFrame(pixels, width, height);
     }
 
     int pump() override {
+        presenter_.waitForFrame();
         input_.beginFrame();
         SDL_Event e;
         while (!closed_ && SDL_PollEvent(&e)) handle(e);
@@ -139,7 +139,7 @@ public:
     double takeWheel() override { return input_.takeWheel(); }
 
     int64_t nowMicros() override { return MonotonicNanos() / kNanosPerMicro; }
-    void sleepMicros(int64_t us) override { SleepNanos(us * kNanosPerMicro); }
+    void sleepMicros(int64_t us) override { presenter_.sleepInFrame(us * kNanosPerMicro); }
     DateTime localTime() override { return LocalDateTimeNow(); }
     uint64_t randomSeed() override { return ClockSeed(); }
 
@@ -189,9 +189,9 @@ private:
             case SDL_WINDOWEVENT_MAXIMIZED: minimised_ = false, redraw_ = true; break;
             case SDL_WINDOWEVENT_HIDDEN: hidden_ = true; break;
             case SDL_WINDOWEVENT_SHOWN: hidden_ = false, redraw_ = true; break;
-            case SDL_WINDOWEVENT_EXPOSED:
+            case SDL_WINDOWEVENT_EXPOSED: redraw_ = true, presenter_.windowExposed(); break;
             case SDL_WINDOWEVENT_SIZE_CHANGED:
-            case SDL_WINDOWEVENT_RESIZED: redraw_ = true; break;
+            case SDL_WINDOWEVENT_RESIZED: redraw_ = true, presenter_.windowResized(); break;
             default: break;
         }
     }

@@ -11,14 +11,11 @@
 
 namespace {
 
-// The frame wait sleeps once, to the deadline itself: with the timer slack
-// cut to kTimerSlackNanos a wake-up comes late by some tens of
-// microseconds, well inside the interval's tolerance, and a spin to make
-// up for it would cost about 1 % of a core at 60 Hz.
+// The frame wait sleeps once, to its time: with the timer slack cut to
+// kTimerSlackNanos a wake-up comes late by some tens of microseconds, well
+// inside the pacer's margin, and a spin to make up for it would cost about
+// 1 % of a core at 60 Hz.
 constexpr unsigned long kTimerSlackNanos = 1000;
-// More frames late than this and the pacing starts afresh instead of
-// rushing frames out to catch up.
-constexpr int64_t kResyncPeriods = 4;
 constexpr Uint32 kFramebufferFormat = SDL_PIXELFORMAT_RGB888;  // 0x00RRGGBB
 // Forces the present path: "renderer" or "cpu" (for tests, and for players
 // whose graphics driver misbehaves).
@@ -54,27 +51,36 @@ void SdlPresenter::close() {
 }
 
 void SdlPresenter::startPacing(int refreshHz) {
-    period_ = kNanosPerSecond / (refreshHz > 0 ? refreshHz : kRefreshHz);
+    pacer_.start(kNanosPerSecond / (refreshHz > 0 ? refreshHz : kRefreshHz));
     prctl(PR_SET_TIMERSLACK, kTimerSlackNanos, 0, 0, 0);
-    nextFrame_ = 0;
 }
 
-// Holds every frame to the refresh period on our own clock: vsync is
-// not to be had through a window surface. One of two pacers, on purpose:
-// this one, at every present, paces every screen to the display; the
-// flight also waits on its own deadline (FramePacingStep, flight/hud.cpp).
+// Our own clock paces every frame: vsync is not to be had through a window
+// surface. The flight also waits on a deadline of its own (FramePacingStep,
+// flight/hud.cpp); the pacer takes its phase from the frames that shows.
 void SdlPresenter::waitForFrame() {
+    const int64_t wake = pacer_.inputTime();
+    if (wake > MonotonicNanos()) SleepUntilNanos(wake);
+    workStart_ = MonotonicNanos();
+    slept_ = 0;
+}
+
+void SdlPresenter::sleepInFrame(int64_t nanos) {
+    const int64_t from = MonotonicNanos();
+    SleepNanos(nanos);
+    slept_ += MonotonicNanos() - from;
+}
+
+int SdlPresenter::showFrame(const uint32_t* pixels, int width, int height) {
+    heldKept_ = false;
+    const int result = renderer_ ? showByRenderer(pixels, width, height) : showBySurface(pixels, width, height, false);
     const int64_t now = MonotonicNanos();
-    if (nextFrame_ == 0 || now - nextFrame_ > kResyncPeriods * period_) {
-        nextFrame_ = now + period_;
-        return;
-    }
-    SleepUntilNanos(nextFrame_);
-    nextFrame_ += period_;
+    pacer_.shown(workStart_ ? workStart_ : now, now, slept_);
+    return result;
 }
 
 int SdlPresenter::show(const uint32_t* pixels, int width, int height) {
-    return renderer_ ? showByRenderer(pixels, width, height) : showBySurface(pixels, width, height);
+    return renderer_ ? showByRenderer(pixels, width, height) : showBySurface(pixels, width, height, true);
 }
 
 // The window surface when it is the picture's size and layout. SDL
@@ -131,9 +137,16 @@ int SdlPresenter::showByRenderer(const uint32_t* pixels, int width, int height) 
     return 0;
 }
 
+bool SdlPresenter::heldUnchanged(const uint32_t* pixels, int width, int height, const SDL_Surface* surface) const {
+    return heldKept_ && surface == heldSurface_ && held_.size() == size_t(width) * size_t(height) &&
+           heldBox_.x == box_.x && heldBox_.y == box_.y && heldBox_.width == box_.width &&
+           heldBox_.height == box_.height && heldBox_.wholeNumber == box_.wholeNumber &&
+           std::memcmp(held_.data(), pixels, held_.size() * sizeof(uint32_t)) == 0;
+}
+
 // The picture into the window surface: a straight copy when the window
 // is the picture's size, else scaled into the letterbox.
-int SdlPresenter::showBySurface(const uint32_t* pixels, int width, int height) {
+int SdlPresenter::showBySurface(const uint32_t* pixels, int width, int height, bool held) {
     if (lent_ && pixels == lent_) {
         // Drawn in place: only sent. Should the window have changed size
         // since it was lent, the surface is made anew below, so the
@@ -153,10 +166,17 @@ int SdlPresenter::showBySurface(const uint32_t* pixels, int width, int height) {
                    pixels + size_t(y) * size_t(width), size_t(width) * sizeof(uint32_t));
     } else {
         box_ = FitPicture(surface->w, surface->h, width, height, wholeNumber_);
-        if (direct) {
+        // A held picture shown again (the window uncovered, a key that
+        // changed nothing) is in the surface already.
+        const bool scaled = !(held && heldUnchanged(pixels, width, height, surface));
+        // The bars stay in the surface and on the display once there.
+        const bool whole = wholeSurface_ || surface != barsSurface_ || !direct || box_.x != barsBox_.x ||
+                           box_.y != barsBox_.y || box_.width != barsBox_.width || box_.height != barsBox_.height;
+        scaler_.writeBars(whole);
+        if (scaled && direct) {
             scaler_.scale(pixels, width, height, static_cast<uint32_t*>(surface->pixels), surface->w, surface->h,
                           surface->pitch, box_);
-        } else {
+        } else if (scaled) {
             // An unusual surface format: scale, then convert.
             scratch_.resize(size_t(surface->w) * size_t(surface->h));
             scaler_.scale(pixels, width, height, scratch_.data(), surface->w, surface->h,
@@ -165,6 +185,20 @@ int SdlPresenter::showBySurface(const uint32_t* pixels, int width, int height) {
                               surface->w * int(sizeof(uint32_t)), surface->format->format, surface->pixels,
                               surface->pitch);
         }
+        if (scaled && held) {
+            held_.assign(pixels, pixels + size_t(width) * size_t(height));
+            heldSurface_ = surface;
+            heldBox_ = box_;
+        }
+        heldKept_ = held;
+        if (!whole) {
+            if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+            const SDL_Rect box{box_.x, box_.y, box_.width, box_.height};
+            return SDL_UpdateWindowSurfaceRects(window_, &box, 1) == 0 ? 0 : -1;
+        }
+        wholeSurface_ = false;
+        barsSurface_ = surface;
+        barsBox_ = box_;
     }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     return SDL_UpdateWindowSurface(window_) == 0 ? 0 : -1;
