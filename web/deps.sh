@@ -2,21 +2,22 @@
 # The C libraries the web build links, built with emcc from Debian's own
 # source packages (emscripten's ports download from elsewhere, which this
 # machine cannot): zlib, libpng and FreeType, with Debian's patches and so
-# FreeType's options as the native build has them. Built once into
-# build-web/deps/prefix; a later run finds them there and does nothing.
+# FreeType's options as the native build has them, and Nettle for the
+# replays' SHA-256. Built once into build-web/deps/prefix; a later run finds
+# them there and does nothing.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 deps="$root/build-web/deps"
 prefix="$deps/prefix"
-[ -f "$prefix/.done" ] && exit 0
+[ -f "$prefix/.done" ] && [ -f "$prefix/lib/libnettle.a" ] && exit 0
 mkdir -p "$deps/apt/lists/partial" "$prefix/lib" "$prefix/include"
 cd "$deps"
 # A private source list: the machine's own apt setup stays as it is.
 echo "deb-src http://deb.debian.org/debian bookworm main" > apt/src.list
 apt=(-o Dir::Etc::SourceList="$deps/apt/src.list" -o Dir::Etc::SourceParts=- -o Dir::State::Lists="$deps/apt/lists")
 apt-get "${apt[@]}" update -qq
-apt-get "${apt[@]}" source --download-only -qq zlib libpng1.6 freetype 2>/dev/null
-for dsc in zlib_*.dsc libpng1.6_*.dsc freetype_*.dsc; do
+apt-get "${apt[@]}" source --download-only -qq zlib libpng1.6 freetype nettle 2>/dev/null
+for dsc in zlib_*.dsc libpng1.6_*.dsc freetype_*.dsc nettle_*.dsc; do
     dir="$(basename "$dsc" .dsc | sed -E 's/_([^-]*)-.*$/-\1/')"
     [ -d "$dir" ] || dpkg-source -x "$dsc" >/dev/null
 done
@@ -54,4 +55,14 @@ emcmake cmake -S "$fdir" -B obj-freetype -DCMAKE_BUILD_TYPE=Release -DCMAKE_INST
     -DZLIB_INCLUDE_DIR="$prefix/include" >/dev/null
 cmake --build obj-freetype -j"$jobs" >/dev/null
 cmake --install obj-freetype >/dev/null
+
+# Nettle's hashes alone, in C (no assembler, no public-key part, which would
+# need GMP); its configure cannot run test programs for wasm, hence --host.
+ndir="$(ls -d nettle-*/ | head -1)"; ndir="${ndir%/}"
+(cd "$ndir" && emconfigure ./configure --host=wasm32-unknown-emscripten --disable-assembler --disable-public-key \
+    --disable-documentation --disable-shared --disable-openssl --disable-fat CFLAGS="-O2 -ffp-contract=off" >/dev/null &&
+    emmake make -j"$jobs" libnettle.a >/dev/null)
+mkdir -p "$prefix/include/nettle"
+cp "$ndir"/*.h "$prefix/include/nettle/"
+cp "$ndir/libnettle.a" "$prefix/lib/"
 touch "$prefix/.done"
