@@ -75,7 +75,7 @@ int RunWindow(Game& g, const CommandLine& cl) {
     // A second start in the same folder: the running game comes forward.
     if (AskRunningGameForward()) return 0;
     if (!Claimed()) return kExitCannotStart;
-    RunningGameListener listener(SdlAskWindowForward);
+    RunningGameListener listener(AskWindowForward);
     CatchEndSignals();
     KitOnEndAsked(EndSignalled);
     UseKeptSettings(cl);
@@ -146,7 +146,7 @@ int RunHeadless(Game& g, const CommandLine& cl) {
 
 int RunRecording(Game& g, const CommandLine& cl) {
     if (!Claimed()) return kExitCannotStart;
-    RunningGameListener listener(SdlAskWindowForward);
+    RunningGameListener listener(AskWindowForward);
     CatchEndSignals();
     // Checked before playing, so a long session is not lost to a bad path.
     const char* path = cl.recordFile.c_str();
@@ -227,7 +227,7 @@ int RunReplay(Game& g, const CommandLine& cl) {
     CatchEndSignals();
     if (cl.mode != RunMode::Headless) {
         UseKeptSettings(cl);
-        KitMakeBackendWith(KitMakeSdlBackend);
+        KitMakeBackendWith(KitMakeWindowBackend);
         StartUp(g);
         const bool started = Started();
         if (started) PlayReplay(g, true);

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "kit/backends/sdl/sdl_messages.h"
+#include "shell/window_backend.h"
 
 namespace {
 
@@ -22,5 +22,5 @@ void TellRefusal(const char* line) {
     std::fflush(stderr);
     if (!g_inABox) return;
     const size_t prefix = std::strlen(kLinePrefix);
-    ShowSdlMessageBox(kBoxTitle, std::strncmp(line, kLinePrefix, prefix) == 0 ? line + prefix : line);
+    ShowRefusalBox(kBoxTitle, std::strncmp(line, kLinePrefix, prefix) == 0 ? line + prefix : line);
 }
