@@ -32,9 +32,7 @@ void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }  // namespace
 
 TEST(ReplayWindow, TabWatchesTheBestRunAtOneAndEightTimesAndLeavesTheRecordsAlone) {
-    for (const char* tool : {"Xvfb", "xdotool"})
-        if (!OnPath(tool)) GTEST_SKIP() << tool << " is not installed: no real-window test";
-    if (!XToolsLoaded()) GTEST_SKIP() << "libX11 could not be loaded";
+    if (const std::string missing = RealWindowMissing(); !missing.empty()) GTEST_SKIP() << missing;
     TempWorkFolder folder;
     // The session's bests include DIF Lv.8 at MD 10.
     ASSERT_EQ(RunTorvel({"--headless", "--frames", "2400", "--keys", kKeysFile, "--seed", "7", "--now",

@@ -51,9 +51,7 @@ std::string Replay(const std::string& keys, const std::string& seed, const std::
 }  // namespace
 
 TEST(WindowBindings, ABoundLetterIsRecordedAsTheGameKeyAndReplaysTheSame) {
-    for (const char* tool : {"Xvfb", "xdotool"})
-        if (!OnPath(tool)) GTEST_SKIP() << tool << " is not installed: no real-window test";
-    if (!XToolsLoaded()) GTEST_SKIP() << "libX11 could not be loaded";
+    if (const std::string missing = RealWindowMissing(); !missing.empty()) GTEST_SKIP() << missing;
     PrivateXServer server;
     ASSERT_TRUE(server.up()) << "no private X server";
     const std::string display = server.display();
@@ -105,9 +103,7 @@ TEST(WindowBindings, ABoundLetterIsRecordedAsTheGameKeyAndReplaysTheSame) {
 }
 
 TEST(WindowBindings, TheControlsPageBindsTheNextKeyPressedAndSavesIt) {
-    for (const char* tool : {"Xvfb", "xdotool"})
-        if (!OnPath(tool)) GTEST_SKIP() << tool << " is not installed: no real-window test";
-    if (!XToolsLoaded()) GTEST_SKIP() << "libX11 could not be loaded";
+    if (const std::string missing = RealWindowMissing(); !missing.empty()) GTEST_SKIP() << missing;
     PrivateXServer server;
     ASSERT_TRUE(server.up()) << "no private X server";
     const std::string display = server.display();

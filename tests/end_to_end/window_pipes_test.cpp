@@ -24,9 +24,7 @@ struct PipeCase {
 }  // namespace
 
 TEST(WindowPipes, APipeInPlaceOfAConfigurationFileNeverHoldsTheStart) {
-    for (const char* tool : {"Xvfb", "xdotool"})
-        if (!OnPath(tool)) GTEST_SKIP() << tool << " is not installed: no real-window test";
-    if (!XToolsLoaded()) GTEST_SKIP() << "libX11 could not be loaded";
+    if (const std::string missing = RealWindowMissing(); !missing.empty()) GTEST_SKIP() << missing;
     PrivateXServer server;
     ASSERT_TRUE(server.up()) << "no private X server";
     const std::string display = server.display();

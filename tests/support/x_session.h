@@ -113,6 +113,14 @@ inline std::string Shell(const std::string& command) {
     return out;
 }
 
+// Why a real-window test cannot run here ("" when it can): the X tools or
+// libX11 missing.
+inline std::string RealWindowMissing() {
+    for (const char* tool : {"Xvfb", "xdotool"})
+        if (!OnPath(tool)) return std::string(tool) + " is not installed: no real-window test";
+    return XToolsLoaded() ? "" : "libX11 could not be loaded";
+}
+
 template <typename Condition>
 bool WaitFor(Condition condition) {
     const auto end = Clock::now() + kPatience;
