@@ -85,8 +85,9 @@ bool Flag(int32_t v) { return v == 0 || v == 1; }
 // The bounds the game itself keeps: a level that indexes its tables, and
 // the counters that size its drawing loops.
 bool PlausibleFlight(const FlightState& f, int modeLine) {
-    if (!Flag(f.actionRoll) || !Flag(f.levelFixed) || ReplayModeLine(f) != modeLine) return false;
+    // The level first: the mode line is computed from it.
     if (!(f.level >= 0 && f.level <= kLevelCount)) return false;
+    if (!Flag(f.actionRoll) || !Flag(f.levelFixed) || ReplayModeLine(f) != modeLine) return false;
     if (f.countdownValue < 0 || f.countdownValue > 3 || f.countdownTicks < 0 || f.countdownTicks > 61) return false;
     if (f.speedLimitTicks < 0 || f.speedLimitTicks > 60 || f.levelBannerFrames < 0) return false;
     if (f.retireState < 0 || f.retireState > 2 || f.damage < 0) return false;
@@ -144,7 +145,7 @@ const char* ReplayGameVersion() {
 }
 
 int ReplayModeLine(const FlightState& f) {
-    if (f.levelFixed == 1) return 1 + Trunc(f.level);
+    if (f.levelFixed == 1) return f.level >= 0 && f.level <= kLevelCount ? 1 + Trunc(f.level) : kNoModeLine;
     return f.actionRoll == 1 ? 1 : 0;
 }
 

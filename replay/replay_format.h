@@ -67,7 +67,9 @@ struct Replay {
 
 // This game's version, as its caption names it.
 const char* ReplayGameVersion();
-// The mode line of a flight (0 RollPlay, 1 ActionRoll, 2..11 DIF Lv.1..10).
+// The mode line of a flight (0 RollPlay, 1 ActionRoll, 2..11 DIF Lv.1..10;
+// kNoModeLine for a fixed level beyond the game's, which no reader accepts).
+constexpr int kNoModeLine = 255;
 int ReplayModeLine(const FlightState& f);
 // A record slot by its mode and MD ("DIF Lv.3 MD:10"), the MDs being the
 // mode select's table.

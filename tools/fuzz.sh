@@ -22,7 +22,9 @@ for target in records record_screens png wav keys settings replay; do
     mkdir -p "$corpus"
     cp -n tests/fuzz/corpus/"$target"/* "$corpus"/
     if [ "${1:-}" = "--short" ]; then
-        limit=(-runs="${short_runs[$target]}")
+        # A fixed seed: the short run in ./test.sh is a check that gives
+        # the same verdict on every run; the long run explores.
+        limit=(-runs="${short_runs[$target]}" -seed=1)
     else
         limit=(-max_total_time="${1:-600}")
     fi

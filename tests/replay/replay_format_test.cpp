@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -108,6 +109,9 @@ TEST(ReplayFormat, DamagedAndForeignFilesAreRefusedWithTheirReason) {
         {"a huge frame count", encoded([](Replay& r) { r.frames = 4000000000u; }), "frame count 4000000000"},
         {"keys not covering the frames", encoded([](Replay& r) { r.frames = 299; }), "cover 300 frames"},
         {"a level beyond the tables", encoded([](Replay& r) { r.start.flight.level = 1e9; }), "start state"},
+        // Beyond any int: judged before the mode is read from it.
+        {"a level beyond an int", encoded([](Replay& r) { r.start.flight.level = 1e300; }), "start state"},
+        {"a level that is no number", encoded([](Replay& r) { r.start.flight.level = std::nan(""); }), "start state"},
         {"a key beyond the game's", encoded([](Replay& r) { r.keys[0].held = 1 << 15; }), "keys"},
         {"a wheel turn after the end", encoded([](Replay& r) { r.wheel[0].frame = 301; }), "wheel"},
         {"a date that cannot be", encoded([](Replay& r) { r.start.date.month = 13; }), "date"},
