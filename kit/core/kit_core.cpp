@@ -17,6 +17,7 @@
 #include "kit/draw/draw_queue.h"
 #include "kit/draw/font.h"
 #include "kit/files/data_folder.h"
+#include "kit/files/font_atlas_file.h"
 #include "kit/files/png_file.h"
 #include "kit/files/screenshot_file.h"
 #include "kit/trace.h"
@@ -47,6 +48,8 @@ void KitUseBackend(KitBackend* backend) { g_chosenBackend = backend; }
 void KitMakeBackendWith(KitBackendMaker make) { g_backendMaker = make; }
 
 const char* KitStartError() { return Kit().startError.c_str(); }
+
+const char* KitFontAtlasError() { return Kit().fontAtlasError.c_str(); }
 
 int SetScreenMode(int width, int height, int colourBits, int refreshHz) {
     (void)colourBits;
@@ -112,6 +115,8 @@ int KitInit() {
     k.heldMicros = 0;
     k.blend = BlendState{};
     k.started = true;
+    k.fontAtlasError.clear();
+    if (k.canDraw) LoadFontAtlas(k.fontAtlasError);  // before the first font is warmed
     KitDrawInit();
     ScreenshotWriterStart();
     return 0;
