@@ -2,6 +2,7 @@
 // given before the start, and each frame's clear, present and events.
 #include "kit/core/kit_core.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "kit/core/held_frame.h"
@@ -29,6 +30,14 @@ namespace {
 // chosen backend's owner may destroy it after.
 KitBackend* g_chosenBackend = nullptr;
 KitBackendMaker g_backendMaker = nullptr;
+
+// The atlas the window game's start only checked, read with the fonts; a
+// file damaged within is said here (the fonts then rasterise at run time).
+void LoadFontAtlasLater() {
+    std::string why;
+    if (!LoadFontAtlas(why) && Kit().fontAtlasError.empty())
+        std::fprintf(stderr, "torvel: cannot load the glyph atlas %s\n", why.c_str());
+}
 
 // Icon resource 101 is the game's icon, a PNG beside the other assets; a
 // missing file leaves the window without one.
@@ -115,8 +124,12 @@ int KitInit() {
     k.heldMicros = 0;
     k.blend = BlendState{};
     k.started = true;
+    // The atlas before the first font is warmed. The window game warms them
+    // after its first frame, so it reads the atlas then, on the helper
+    // thread, and checks only its header now.
     k.fontAtlasError.clear();
-    if (k.canDraw) LoadFontAtlas(k.fontAtlasError);  // before the first font is warmed
+    if (k.canDraw && k.warmFontsLater) CheckFontAtlas(k.fontAtlasError);
+    else if (k.canDraw) LoadFontAtlas(k.fontAtlasError);
     KitDrawInit();
     ScreenshotWriterStart();
     return 0;
@@ -202,7 +215,7 @@ int ClearBackBuffer() {
     KitDecodeWaitingPictures();
     if (k.warmFontsLater) {
         k.warmFontsLater = false;
-        FontWarmAllInBackground();
+        FontWarmAllInBackground(LoadFontAtlasLater);
     }
     if (k.drawing) {
         // Straight into the window's memory when the window lends it, so

@@ -69,22 +69,29 @@ std::vector<std::pair<char32_t, const Glyph*>> GlyphsOf(const Rendering& r) {
 
 }  // namespace
 
-bool ReadBakedAtlas(std::vector<uint8_t> bytes, BakedAtlas& atlas, std::string& why) {
-    atlas = BakedAtlas{};
-    BakedAtlas out;  // given only whole
-    if (bytes.size() > kBakedAtlasMaxBytes) return Fail(why, "larger than any atlas");
-    if (bytes.size() < sizeof kMagic + 4 || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0)
+bool BakedAtlasHeadFits(const std::vector<uint8_t>& head, size_t fileSize, std::string& why) {
+    if (fileSize > kBakedAtlasMaxBytes) return Fail(why, "larger than any atlas");
+    if (head.size() < sizeof kMagic + 4 || std::memcmp(head.data(), kMagic, sizeof kMagic) != 0)
         return Fail(why, "not a glyph atlas");
-    Reader r{bytes.data() + sizeof kMagic, bytes.data() + bytes.size()};
+    Reader r{head.data() + sizeof kMagic, head.data() + head.size()};
     const uint32_t version = r.U32();
     if (version != kBakedAtlasVersion)
         return Fail(why, "atlas format version " + std::to_string(version) + ", this game reads version " +
                              std::to_string(kBakedAtlasVersion));
     const uint32_t length = r.U32();
     if (!r.ok) return Fail(why, "cut short");
-    if (bytes.size() < length)
-        return Fail(why, "cut short (" + std::to_string(bytes.size()) + " of " + std::to_string(length) + " bytes)");
-    if (bytes.size() > length) return Fail(why, "longer than it says");
+    if (fileSize < length)
+        return Fail(why, "cut short (" + std::to_string(fileSize) + " of " + std::to_string(length) + " bytes)");
+    if (fileSize > length) return Fail(why, "longer than it says");
+    return true;
+}
+
+bool ReadBakedAtlas(std::vector<uint8_t> bytes, BakedAtlas& atlas, std::string& why) {
+    atlas = BakedAtlas{};
+    BakedAtlas out;  // given only whole
+    const std::vector<uint8_t> head(bytes.begin(), bytes.begin() + ptrdiff_t(std::min<size_t>(bytes.size(), 16)));
+    if (!BakedAtlasHeadFits(head, bytes.size(), why)) return false;
+    Reader r{bytes.data() + 16, bytes.data() + bytes.size()};
     const size_t body = bytes.size() - 4;
     Reader tail{bytes.data() + body, bytes.data() + bytes.size()};
     if (uint32_t(crc32(0, bytes.data(), uInt(body))) != tail.U32()) return Fail(why, "damaged (its checksum differs)");
@@ -99,6 +106,7 @@ bool ReadBakedAtlas(std::vector<uint8_t> bytes, BakedAtlas& atlas, std::string& 
         if (r.end - r.p < length) return Fail(why, "cut short in its fonts");
         f.face.assign(reinterpret_cast<const char*>(r.p), length);
         r.p += length;
+        if (f.face.find('\0') != std::string::npos) return Fail(why, "a font name with a zero byte");
         f.size = r.U16();
         f.bold = r.U8() != 0;
         f.edge = r.U8() != 0;

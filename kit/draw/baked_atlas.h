@@ -67,6 +67,9 @@ constexpr uint32_t kBakedAtlasMaxFonts = 1024;
 constexpr uint32_t kBakedAtlasMaxGlyphs = 1u << 16;
 constexpr size_t kBakedAtlasMaxBytes = size_t(64) << 20;
 
+// Whether the file's first 16 bytes (or fewer) begin an atlas of this
+// version as long as the file; false with why.
+bool BakedAtlasHeadFits(const std::vector<uint8_t>& head, size_t fileSize, std::string& why);
 // Takes the file's bytes; false with why (one line) for anything but a
 // whole atlas of this version.
 bool ReadBakedAtlas(std::vector<uint8_t> bytes, BakedAtlas& out, std::string& why);

@@ -363,10 +363,14 @@ void FontWarmAll() {
     WarmEvery();
 }
 
-void FontWarmAllInBackground() {
+void FontWarmAllInBackground(void (*first)()) {
     FinishWarming();
-    if (!kHaveThreads) return WarmEvery();
-    g_warmer.thread = std::thread(WarmEvery);
+    auto work = [first] {
+        if (first) first();
+        WarmEvery();
+    };
+    if (!kHaveThreads) return work();
+    g_warmer.thread = std::thread(work);
 }
 
 void FontPreloadCharacters(const char* utf8) {

@@ -30,7 +30,8 @@ void FontReadyForThreads();
 void FontWarmAll();
 // The same on a helper thread, so the frames that draw no text go on
 // meanwhile; the first font operation after it waits until it is done.
-void FontWarmAllInBackground();
+// first, when given, runs on that thread before the atlases are built.
+void FontWarmAllInBackground(void (*first)() = nullptr);
 // Every atlas made from now on holds the characters beyond ASCII of utf8
 // (any text; each character once, in code point order) from the start,
 // so drawing them never rasterises inside a frame.

@@ -1,5 +1,6 @@
 #include "kit/files/font_atlas_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -14,7 +15,30 @@ namespace {
 
 std::string g_inUse;  // the file whose atlas the fonts hold
 
+std::string Reason(int error) { return error == EINVAL ? "not a regular file" : std::strerror(error); }
+
 }  // namespace
+
+bool CheckFontAtlas(std::string& why) {
+    const std::string path = KitDataPath(kFontAtlasPath);
+    if (!g_inUse.empty() && g_inUse == path && FontHasBakedAtlas()) return true;
+    FILE* file = OpenRegularFile(path.c_str());
+    if (!file) {
+        why = path + ": " + Reason(errno);
+        return false;
+    }
+    std::vector<uint8_t> head(16);
+    head.resize(std::fread(head.data(), 1, head.size(), file));
+    const bool sized = std::fseek(file, 0, SEEK_END) == 0;
+    const long size = sized ? std::ftell(file) : -1;
+    std::fclose(file);
+    std::string reason;
+    if (!BakedAtlasHeadFits(head, size_t(std::max(size, 0L)), reason)) {
+        why = path + ": " + reason;
+        return false;
+    }
+    return true;
+}
 
 bool LoadFontAtlas(std::string& why) {
     const std::string path = KitDataPath(kFontAtlasPath);
@@ -22,7 +46,7 @@ bool LoadFontAtlas(std::string& why) {
     g_inUse.clear();
     FILE* file = OpenRegularFile(path.c_str());
     if (!file) {
-        why = path + ": " + (errno == EINVAL ? "not a regular file" : std::strerror(errno));
+        why = path + ": " + Reason(errno);
         FontForgetBakedAtlas();
         return false;
     }

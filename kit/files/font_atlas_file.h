@@ -12,3 +12,7 @@ constexpr const char* kFontAtlasPath = "data/fonts.atlas";
 // large, cut short or damaged: the fonts then rasterise at run time where
 // the build can, and draw nothing where it cannot.
 bool LoadFontAtlas(std::string& why);
+// The cheap half of it, for a start that reads the atlas later: whether the
+// file is there, a regular file, an atlas of this version and as long as it
+// says (its checksum is checked when it is read).
+bool CheckFontAtlas(std::string& why);

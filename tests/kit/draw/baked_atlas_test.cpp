@@ -239,6 +239,11 @@ TEST_F(BakedAtlasTest, TheGameSaysAtStartWhenTheAtlasCannotBeRead) {
                      "The glyph atlas could not be loaded; see the terminal or torvel --where");
         EXPECT_FALSE(FontFromBakedAtlas(0));
         EXPECT_GT(FontLineHeight(0), 0);
+        // The window game's start, which reads the atlas after its first
+        // frame, finds the same from the file's header.
+        std::string why;
+        EXPECT_FALSE(CheckFontAtlas(why));
+        EXPECT_NE(why.find(damaged ? "cut short" : "No such file"), std::string::npos) << why;
     }
 }
 
