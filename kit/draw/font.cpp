@@ -298,8 +298,9 @@ struct Warmer {
     std::thread thread;
 } g_warmer;
 
+// The helper itself (reading the baked atlas first) goes straight on.
 void FinishWarming() {
-    if (g_warmer.thread.joinable()) g_warmer.thread.join();
+    if (g_warmer.thread.joinable() && g_warmer.thread.get_id() != std::this_thread::get_id()) g_warmer.thread.join();
 }
 
 // Font by font, dropping the font files' pages after each new atlas so

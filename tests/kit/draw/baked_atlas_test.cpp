@@ -167,6 +167,17 @@ TEST_F(BakedAtlasTest, HoldsEveryFontTheGameMakesAndEveryCharacterOfItsTexts) {
     }
 }
 
+// The window game reads the atlas on the helper thread that builds the
+// atlases after its first frame, and its fonts come from it.
+TEST_F(BakedAtlasTest, ReadOnTheFontsHelperThreadAsTheWindowGameDoes) {
+    const int font = FontCreate("Meiryo UI", 16, 1, FONT_EDGE);
+    FontWarmAllInBackground([] {
+        std::string why;
+        EXPECT_TRUE(FontUseBakedAtlas(BakedBytes(), why)) << why;
+    });
+    EXPECT_TRUE(FontFromBakedAtlas(font));
+}
+
 // A file is refused whole: anything short of an atlas of this version.
 TEST_F(BakedAtlasTest, DamagedCutOrForeignFilesAreRefusedWithAReason) {
     auto withChecksum = [](std::vector<uint8_t> b) {
