@@ -130,6 +130,12 @@ void KitSoundReady(int sound) {
     Install(*job);
 }
 
+void KitFinishWaitingSounds() {
+    if (!g.started) KitDecodeWaitingSounds();
+    for (size_t i = 0; i < g.jobs.size(); ++i) KitSoundReady(g.jobs[i].sound);
+    KitDecodeWaitingSounds();
+}
+
 void KitForgetWaitingSounds() {
     if (g.helper.joinable()) g.helper.join();
     std::lock_guard<std::mutex> hold(g.lock);

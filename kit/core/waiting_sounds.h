@@ -22,5 +22,8 @@ void KitAddWaitingSound(int sound, const std::string& path);
 void KitDecodeWaitingSounds();
 // Before the game touches a sound: its samples are in the mixer.
 void KitSoundReady(int sound);
+// Waits until every waiting sound is in the mixer: the end of the start-up
+// for those who count what frames allocate (the helper's reading does).
+void KitFinishWaitingSounds();
 // At kit end: waits for the helper and forgets every waiting sound.
 void KitForgetWaitingSounds();
