@@ -10,6 +10,7 @@
 #include "kit/core/kit_draw.h"
 #include "kit/core/kit_state.h"
 #include "kit/core/overlay.h"
+#include "kit/core/waiting_sounds.h"
 #include "kit/desktop/language.h"
 #include "kit/desktop/notice.h"
 #include "kit/desktop/pause_menu.h"
@@ -153,6 +154,7 @@ int KitEnd() {
         k.backend->attachMixer(nullptr);
         k.backend->close();
     }
+    KitForgetWaitingSounds();
     k.mixer.reset();
     BandsStop();
     FontShutdown();
@@ -213,6 +215,7 @@ int ClearBackBuffer() {
     // can be skipped whole without changing any other.
     k.drawing = k.canDraw && k.backend->pixelsWanted();
     KitDecodeWaitingPictures();
+    KitDecodeWaitingSounds();
     if (k.warmFontsLater) {
         k.warmFontsLater = false;
         FontWarmAllInBackground(LoadFontAtlasLater);

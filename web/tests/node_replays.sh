@@ -61,6 +61,6 @@ run_both() {
 }
 
 run_both golden --frames 2400 --keys "$root/tests/golden/session.keys" --seed 7 --now "2026-05-06 07:08:09"
-run_both dif10 --frames 11400 --keys "$root/tests/mix/dif10.keys" --seed 7 --now "2026-05-06 07:08:09"
+run_both dif10 --frames 11480 --keys "$root/tests/mix/dif10.keys" --seed 7 --now "2026-05-06 07:08:09"
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]
