@@ -23,7 +23,7 @@ struct Job {
 };
 
 struct WaitingSounds {
-    bool after = true;
+    SoundReading when = SoundReading::AfterFirstFrameInTheWindow;
     bool started = false;  // the first clear has come: later loads decode at once
     std::mutex lock;
     std::condition_variable decoded;
@@ -81,9 +81,13 @@ Job* Find(int sound) {
 
 }  // namespace
 
-void KitDecodeSoundsAfterFirstFrame(bool after) { g.after = after; }
+void KitReadSounds(SoundReading when) { g.when = when; }
 
-bool KitSoundWaits() { return g.after && !g.started; }
+bool KitSoundWaits() {
+    if (g.started || g.when == SoundReading::AtLoad) return false;
+    const KitState& k = Kit();
+    return g.when == SoundReading::AfterFirstFrame || (k.backend && k.backend == k.ownedBackend.get());
+}
 
 void KitAddWaitingSound(int sound, const std::string& path) {
     std::lock_guard<std::mutex> hold(g.lock);
@@ -128,12 +132,6 @@ void KitSoundReady(int sound) {
     }
     g.decoded.wait(hold, [job] { return job->step == Step::Decoded; });
     Install(*job);
-}
-
-void KitFinishWaitingSounds() {
-    if (!g.started) KitDecodeWaitingSounds();
-    for (size_t i = 0; i < g.jobs.size(); ++i) KitSoundReady(g.jobs[i].sound);
-    KitDecodeWaitingSounds();
 }
 
 void KitForgetWaitingSounds() {

@@ -19,7 +19,7 @@ namespace {
 
 std::string Heard(bool later) {
     TempWorkFolder folder;
-    KitDecodeSoundsAfterFirstFrame(later);
+    KitReadSounds(later ? SoundReading::AfterFirstFrame : SoundReading::AtLoad);
     std::string error;
     std::string bytes;
     {
@@ -35,7 +35,7 @@ std::string Heard(bool later) {
         EXPECT_TRUE(run.frames(900));
         EXPECT_TRUE(capture.close());
     }
-    KitDecodeSoundsAfterFirstFrame(true);
+    KitReadSounds(SoundReading::AfterFirstFrameInTheWindow);
     std::ifstream in("heard.wav", std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
@@ -57,6 +57,7 @@ TEST(WaitingSounds, ASoundFileChangedAfterItsCheckIsSaidOnceAndStaysSilent) {
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_GT(bytes.size(), 1000u);
     WriteTextFile("changing.wav", bytes);
+    KitReadSounds(SoundReading::AfterFirstFrame);
     GameRun run;
     // Loaded before the first frame, as the game's sounds are: checked now,
     // read later.
@@ -72,4 +73,5 @@ TEST(WaitingSounds, ASoundFileChangedAfterItsCheckIsSaidOnceAndStaysSilent) {
     EXPECT_NE(err.find("changing.wav could no longer be read"), std::string::npos) << err;
     EXPECT_EQ(err.find("could no longer"), err.rfind("could no longer")) << err;
     EXPECT_FALSE(Kit().mixer->voicePlaying(sound, 0));
+    KitReadSounds(SoundReading::AfterFirstFrameInTheWindow);
 }
