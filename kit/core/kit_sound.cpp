@@ -38,10 +38,12 @@ int LoadSound(const char* path, int voices, int unused) {
     KitState& k = Kit();
     if (!k.mixer || !path) return -1;
     const std::string full = KitDataPath(path);
-    const bool waits = KitSoundWaits();
+    // Read later only a WAV whose headers hold; anything else (no WAV, a
+    // damaged one, a sound packed another way) is read now, as it always was.
     GameSoundShape shape;
+    const bool waits = KitSoundWaits() && CheckGameSound(full.c_str(), &shape);
     SoundData data;
-    if (waits ? !CheckGameSound(full.c_str(), &shape) : !LoadGameSound(full.c_str(), data)) return -1;
+    if (!waits && !LoadGameSound(full.c_str(), data)) return -1;
     int index;
     {
         AudioLock lock;

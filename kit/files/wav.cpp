@@ -173,23 +173,38 @@ bool LoadWav(const char* path, SoundData& out) {
     return true;
 }
 
-bool CheckGameSound(const char* path, GameSoundShape* shape) {
+namespace {
+
+// A game sound's layout and length, from its headers alone.
+bool GameSoundLayout(const char* path, WavLayout& layout, double& seconds) {
     if (!path) return false;
     FILE* f = OpenRegularFile(path);
     if (!f) return false;
     size_t size = 0;
-    WavLayout layout;
     const bool ok = WalkWavFile(f, size, layout);
     fclose(f);
-    if (!ok) return false;
-    const double seconds = double(layout.dataBytes / size_t(layout.fmt.blockAlign)) / layout.fmt.rate;
+    if (ok) seconds = double(layout.dataBytes / size_t(layout.fmt.blockAlign)) / layout.fmt.rate;
+    return ok;
+}
+
+}  // namespace
+
+bool CheckGameSound(const char* path, GameSoundShape* shape) {
+    WavLayout layout;
+    double seconds = 0;
+    if (!GameSoundLayout(path, layout, seconds) || seconds > kMaxSoundSeconds) return false;
+    if (shape) *shape = GameSoundShape{layout.fmt.channels, layout.fmt.rate};
+    return true;
+}
+
+bool LoadGameSound(const char* path, SoundData& out) {
+    WavLayout layout;
+    double seconds = 0;
+    if (!GameSoundLayout(path, layout, seconds)) return false;
     if (seconds > kMaxSoundSeconds) {
         fprintf(stderr, "torvel: %s lasts %.0f seconds, more than the %.0f a sound may last; not loaded\n", path,
                 seconds, kMaxSoundSeconds);
         return false;
     }
-    if (shape) *shape = GameSoundShape{layout.fmt.channels, layout.fmt.rate};
-    return true;
+    return LoadWav(path, out);
 }
-
-bool LoadGameSound(const char* path, SoundData& out) { return CheckGameSound(path, nullptr) && LoadWav(path, out); }

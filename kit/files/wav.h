@@ -21,5 +21,6 @@ struct GameSoundShape {
 };
 // Whether LoadGameSound takes the file, judged from its chunk headers alone
 // (no sample is read, so a start can check every sound and decode them
-// later); its shape in shape when not null.
+// later); its shape in shape when not null. Says nothing: a refused file is
+// then loaded by LoadGameSound, which says why.
 bool CheckGameSound(const char* path, GameSoundShape* shape);
