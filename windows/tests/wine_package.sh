@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# The zip as a player gets it, under Wine: unpacked into a fresh folder on
+# the Wine prefix's C: drive (a prefix holding nothing of the game's),
+# torvel.exe started from another folder plays the title headless and finds
+# its data; --where names %APPDATA%\torvel, or the exe's own folder once a
+# portable.txt lies beside it; and the window game under Xvfb, in portable
+# mode: its title in the caption, keys reaching the mode select (the cursor
+# moved there is what the settings file keeps), a screenshot by CONTROL,
+# and every file it writes beside the exe.
+#   windows/tests/wine_package.sh [SCREENSHOT_PNG]
+set -uo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+source "$here/wine_env.sh"
+zip="$root/build-win/torvel-windows-x64.zip"
+look="${1:-$root/build-win/window-under-wine.png}"
+wine_up || exit 1
+fresh="$WINEPREFIX/drive_c/fresh-$$"
+elsewhere="$(mktemp -d)"
+xvfb=""
+trap 'rm -rf "$fresh" "$elsewhere"; [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null' EXIT
+passed=0
+failed=0
+ok() { echo "ok   $1"; passed=$((passed + 1)); }
+fail() { echo "FAIL $1"; failed=$((failed + 1)); }
+
+mkdir -p "$fresh"
+unzip -q "$zip" -d "$fresh"
+exe="$fresh/torvel/torvel.exe"
+
+(cd "$elsewhere" && "$WINE" "$exe" --headless --frames 300 --trace trace.txt --trace-only Scene </dev/null \
+    >out.txt 2>err.txt)
+code=$?
+if [ "$code" -eq 0 ] && [ ! -s "$elsewhere/err.txt" ] && grep -q "Scene" "$elsewhere/trace.txt"; then
+    ok "the unpacked zip plays the title headless from another folder, every picture and sound found"
+else
+    fail "the unpacked zip: exit $code, $(head -3 "$elsewhere/err.txt")"
+fi
+
+where_home() { (cd "$elsewhere" && "$WINE" "$exe" --where </dev/null 2>&1 | sed -n 's/^home folder: *//p' | tr -d '\r'); }
+home="$(where_home)"
+if [[ "$home" == *'\AppData\Roaming\torvel' ]]; then ok "installed: home folder $home"; else fail "installed: home folder '$home'"; fi
+: >"$fresh/torvel/portable.txt"
+home="$(where_home)"
+if [[ "$home" == *'\fresh-'*'\torvel' ]]; then ok "portable: home folder $home"; else fail "portable: home folder '$home'"; fi
+
+# The window, in portable mode, on a private X server.
+display=":$((90 + $$ % 100))"
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+export DISPLAY="$display"
+for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+appdata_before="$(find "$WINEPREFIX/drive_c/users" -path '*Roaming/torvel*' 2>/dev/null | wc -l)"
+"$WINE" "$exe" </dev/null >"$elsewhere/window.out" 2>"$elsewhere/window.err" &
+game=$!
+id=""
+for _ in $(seq 300); do
+    id="$(xdotool search --name TORVEL 2>/dev/null | head -n 1)"
+    [ -n "$id" ] && break
+    sleep 0.1
+done
+if [ -n "$id" ]; then
+    ok "the window is up, its caption \"$(xdotool getwindowname "$id")\""
+    sleep 2
+    # First start: How to play shows; RETURN closes it, RETURN leaves the
+    # title, DOWN moves the mode select's cursor to the next mode.
+    for key in Return Return Return Down; do
+        xdotool windowfocus "$id" key "$key"
+        sleep 1
+    done
+    xdotool windowfocus "$id" keydown Control_L sleep 0.3 keyup Control_L
+    sleep 2
+    xwd -root -silent -display "$display" | convert xwd:- "$look" 2>/dev/null
+    xdotool windowclose "$id" 2>/dev/null || xdotool windowfocus "$id" key ctrl+q
+fi
+for _ in $(seq 100); do kill -0 "$game" 2>/dev/null || break; sleep 0.1; done
+kill -9 "$game" 2>/dev/null
+wait "$game"
+code=$?
+beside="$fresh/torvel"
+shots="$(find "$beside/スクリーンショット" -name '*.bmp' 2>/dev/null | wc -l)"
+mode="$(sed -n 's/^mode_line = *//p' "$beside/settings.ini" 2>/dev/null | tr -d '\r')"
+if [ -n "$id" ] && [ "$code" -eq 0 ] && [ "$shots" -ge 1 ] && [ -f "$beside/最終飛行距離データ.torvel" ] &&
+    [ "$mode" = 1 ]; then
+    ok "the window game took the keys to the mode select (mode_line = $mode kept), saved $shots screenshot(s) and the records beside the exe"
+else
+    fail "the window game: exit $code, $shots screenshots, mode_line '$mode', $(head -3 "$elsewhere/window.err")"
+fi
+appdata_after="$(find "$WINEPREFIX/drive_c/users" -path '*Roaming/torvel*' 2>/dev/null | wc -l)"
+if [ "$appdata_after" -eq "$appdata_before" ]; then ok "portable: nothing written to %APPDATA%"; else fail "portable: files in %APPDATA%\\torvel"; fi
+echo "window picture: $look"
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
