@@ -17,7 +17,7 @@ wine_up || exit 1
 fresh="$WINEPREFIX/drive_c/fresh-$$"
 elsewhere="$(mktemp -d)"
 xvfb=""
-trap 'rm -rf "$fresh" "$elsewhere"; [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null' EXIT
+trap 'rm -rf "$fresh" "$elsewhere"; [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null; wine_down' EXIT
 passed=0
 failed=0
 ok() { echo "ok   $1"; passed=$((passed + 1)); }
@@ -27,10 +27,10 @@ mkdir -p "$fresh"
 unzip -q "$zip" -d "$fresh"
 exe="$fresh/torvel/torvel.exe"
 
-(cd "$elsewhere" && "$WINE" "$exe" --headless --frames 300 --trace trace.txt --trace-only Scene </dev/null \
+(cd "$elsewhere" && "$WINE" "$exe" --headless --frames 300 --trace trace.txt --trace-only DrawImage,PlaySound </dev/null \
     >out.txt 2>err.txt)
 code=$?
-if [ "$code" -eq 0 ] && [ ! -s "$elsewhere/err.txt" ] && grep -q "Scene" "$elsewhere/trace.txt"; then
+if [ "$code" -eq 0 ] && [ ! -s "$elsewhere/err.txt" ] && grep -q "DrawImage data/" "$elsewhere/trace.txt"; then
     ok "the unpacked zip plays the title headless from another folder, every picture and sound found"
 else
     fail "the unpacked zip: exit $code, $(head -3 "$elsewhere/err.txt")"
@@ -60,17 +60,20 @@ for _ in $(seq 300); do
 done
 if [ -n "$id" ]; then
     ok "the window is up, its caption \"$(xdotool getwindowname "$id")\""
-    sleep 2
-    # First start: How to play shows; RETURN closes it, RETURN leaves the
-    # title, DOWN moves the mode select's cursor to the next mode.
-    for key in Return Return Return Down; do
-        xdotool windowfocus "$id" key "$key"
-        sleep 1
+    sleep 3
+    # First start: RETURN leaves the title for How to play, RETURN closes it
+    # on the mode select, DOWN moves the cursor to the next mode. Each key is
+    # held a moment, as a player's is, so a frame sees it held.
+    xdotool windowfocus "$id"
+    for key in Return Return Down; do
+        xdotool keydown "$key" sleep 0.2 keyup "$key"
+        sleep 1.5
     done
-    xdotool windowfocus "$id" keydown Control_L sleep 0.3 keyup Control_L
-    sleep 2
+    xdotool keydown Control_L sleep 0.3 keyup Control_L
+    sleep 1.5
     xwd -root -silent -display "$display" | convert xwd:- "$look" 2>/dev/null
-    xdotool windowclose "$id" 2>/dev/null || xdotool windowfocus "$id" key ctrl+q
+    # Ctrl+Q quits at the mode select, keeping the cursor's place.
+    xdotool keydown Control_L sleep 0.1 key q sleep 0.1 keyup Control_L
 fi
 for _ in $(seq 100); do kill -0 "$game" 2>/dev/null || break; sleep 0.1; done
 kill -9 "$game" 2>/dev/null

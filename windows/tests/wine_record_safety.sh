@@ -14,7 +14,7 @@ native="$(cd "${1:-$root/build}" && pwd)/torvel"
 exe="$root/build-win/torvel.exe"
 work="$(mktemp -d)"
 chmod 755 "$work"
-trap 'rm -rf "$work"' EXIT
+trap 'rm -rf "$work"; wine_down' EXIT
 wine_up || exit 1
 records="最終飛行距離データ.torvel"
 record_size=327616

@@ -12,7 +12,7 @@ source "$here/wine_env.sh"
 native="$(cd "${1:-$root/build}" && pwd)/torvel"
 exe="$root/build-win/torvel.exe"
 work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+trap 'rm -rf "$work"; wine_down' EXIT
 wine_up || exit 1
 passed=0
 failed=0
