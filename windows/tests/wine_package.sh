@@ -6,7 +6,8 @@
 # portable.txt lies beside it; and the window game under Xvfb, in portable
 # mode: its title in the caption, keys reaching the mode select (the cursor
 # moved there is what the settings file keeps), a screenshot by CONTROL,
-# and every file it writes beside the exe.
+# and every file it writes beside the exe; a second start meanwhile brings
+# the running game forward instead of opening another.
 #   windows/tests/wine_package.sh [SCREENSHOT_PNG]
 set -uo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -61,6 +62,16 @@ done
 if [ -n "$id" ]; then
     ok "the window is up, its caption \"$(xdotool getwindowname "$id")\""
     sleep 3
+    # A second start finds the running game, asks it to come forward and
+    # ends at once, without a second window.
+    "$WINE" "$exe" </dev/null >/dev/null 2>"$elsewhere/second.err"
+    second=$?
+    windows="$(xdotool search --name TORVEL 2>/dev/null | wc -l)"
+    if [ "$second" -eq 0 ] && [ "$windows" -eq 1 ] && [ ! -s "$elsewhere/second.err" ]; then
+        ok "a second start brings the running game forward and ends (exit 0, one window)"
+    else
+        fail "a second start: exit $second, $windows windows, $(head -2 "$elsewhere/second.err")"
+    fi
     # First start: RETURN leaves the title for How to play, RETURN closes it
     # on the mode select, DOWN moves the cursor to the next mode. Each key is
     # held a moment, as a player's is, so a frame sees it held.
