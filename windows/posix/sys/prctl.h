@@ -1,6 +1,6 @@
 // The Windows build's stand-in for <sys/prctl.h>: the timer slack the
 // Linux game narrows has no Windows counterpart; the frame clock's own
-// high-resolution timer (kit/backends/sdl/windows/sdl_clock.cpp) wakes on
+// high-resolution timer (windows/platform/sdl_clock.cpp) wakes on
 // time instead.
 #pragma once
 
