@@ -12,9 +12,9 @@ mkdir -p "$out/obj" "$out/inih"
 # The settings reader's header, Debian's libinih's own (see the README).
 cmp -s /usr/include/ini.h "$out/inih/ini.h" || cp /usr/include/ini.h "$out/inih/ini.h"
 cmake --build "$native" --target torvel_desktop_icons >/dev/null
-icons=()
-for size in 32 64 128 256; do icons+=("$native/icons/hicolor/${size}x$size/apps/io.github.torvel.Torvel.png"); done
-icotool -c -o "$out/obj/torvel.ico.new" "${icons[@]}"
+icon() { echo "$native/icons/hicolor/$1x$1/apps/io.github.torvel.Torvel.png"; }
+# The largest kept as PNG inside the icon, as Windows reads it since Vista.
+icotool -c -o "$out/obj/torvel.ico.new" "$(icon 32)" "$(icon 64)" "$(icon 128)" -r "$(icon 256)"
 cmp -s "$out/obj/torvel.ico.new" "$out/obj/torvel.ico" || mv "$out/obj/torvel.ico.new" "$out/obj/torvel.ico"
 rm -f "$out/obj/torvel.ico.new"
 launcher=()
