@@ -7,7 +7,8 @@
 # mode: its title in the caption, keys reaching the mode select (the cursor
 # moved there is what the settings file keeps), a screenshot by CONTROL,
 # and every file it writes beside the exe; a second start meanwhile brings
-# the running game forward instead of opening another.
+# the running game forward instead of opening another; a start refused
+# (records in use) says why in a message box.
 #   windows/tests/wine_package.sh [SCREENSHOT_PNG]
 set -uo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -98,6 +99,33 @@ if [ -n "$id" ] && [ "$code" -eq 0 ] && [ "$shots" -ge 1 ] && [ -f "$beside/最�
     ok "the window game took the keys to the mode select (mode_line = $mode kept), saved $shots screenshot(s) and the records beside the exe"
 else
     fail "the window game: exit $code, $shots screenshots, mode_line '$mode', $(head -3 "$elsewhere/window.err")"
+fi
+# A refused start from the desktop says why in a message box as well: the
+# records held by a headless game in the same folder.
+cd "$beside" || exit 1
+"$WINE" "$exe" --headless --frames 100000000 </dev/null >/dev/null 2>&1 &
+holder=$!
+cd "$elsewhere" || exit 1
+for _ in $(seq 100); do [ -f "$beside/最終飛行距離データ.torvel.lock" ] && break; sleep 0.1; done
+sleep 2
+"$WINE" "$exe" </dev/null >/dev/null 2>"$elsewhere/refused.err" &
+refused=$!
+box=""
+for _ in $(seq 150); do
+    box="$(xdotool search --name 'TORVEL cannot start' 2>/dev/null | head -n 1)"
+    [ -n "$box" ] && break
+    sleep 0.1
+done
+[ -z "$box" ] || { sleep 1; xdotool windowfocus "$box" key Return; }
+for _ in $(seq 100); do kill -0 "$refused" 2>/dev/null || break; sleep 0.1; done
+kill -9 "$refused" 2>/dev/null
+wait "$refused"
+code=$?
+{ kill -9 "$holder" && wait "$holder"; } 2>/dev/null
+if [ -n "$box" ] && [ "$code" -eq 1 ] && grep -q "are in use by another game" "$elsewhere/refused.err"; then
+    ok "a refused start shows a message box and says why on standard error (exit 1)"
+else
+    fail "a refused start: box '$box', exit $code, $(head -2 "$elsewhere/refused.err")"
 fi
 appdata_after="$(find "$WINEPREFIX/drive_c/users" -path '*Roaming/torvel*' 2>/dev/null | wc -l)"
 if [ "$appdata_after" -eq "$appdata_before" ]; then ok "portable: nothing written to %APPDATA%"; else fail "portable: files in %APPDATA%\\torvel"; fi
