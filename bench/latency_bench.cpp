@@ -49,23 +49,6 @@ void StopAll() {
         if (*p > 0) kill(*p, SIGTERM), waitpid(*p, nullptr, 0), *p = 0;
 }
 
-std::string StartXvfb() {
-    int fds[2];
-    if (access("/usr/bin/Xvfb", X_OK) != 0 || pipe(fds) != 0) return "";
-    const std::string fd = std::to_string(fds[1]);
-    const char* argv[] = {"/usr/bin/Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
-                          "tcp", nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    if (posix_spawn(&g_server, argv[0], &actions, nullptr, const_cast<char**>(argv), environ) != 0) return "";
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    const std::string number = ReadDisplayNumber(fds[0]);
-    close(fds[0]);
-    return number.empty() ? "" : ":" + number;
-}
-
 // A top-level window of this size, or 0.
 Window FindWindow(Display* d, int width, int height) {
     Window root, parent, *children = nullptr;
@@ -184,7 +167,7 @@ int main(int argc, char** argv) {
     setvbuf(stdout, nullptr, _IOLBF, 0);
     const char* binary = argc > 1 ? argv[1] : TORVEL_BINARY;
     std::printf("key to picture under Xvfb (%d presses each, XTEST key, XGetImage poll)\n", kPresses);
-    const std::string display = StartXvfb();
+    const std::string display = StartPrivateXvfb("1024x768x24", g_server);
     if (display.empty()) {
         std::printf("  (no Xvfb: not measured)\n");
         return 0;

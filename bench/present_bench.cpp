@@ -112,24 +112,10 @@ void StopXvfb() {
     if (g_xvfb > 0) kill(g_xvfb, SIGTERM), waitpid(g_xvfb, nullptr, 0);
 }
 bool StartXvfb() {
-    int fds[2];
-    if (pipe(fds) != 0) return false;
-    g_xvfb = fork();
-    if (g_xvfb == 0) {
-        close(fds[0]);
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1), dup2(null, 2);
-        const std::string fd = std::to_string(fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "3840x2160x24", "-nolisten", "tcp", "-noreset",
-               (char*)nullptr);
-        _exit(127);
-    }
-    close(fds[1]);
+    const std::string display = StartPrivateXvfb("3840x2160x24", g_xvfb);
+    if (display.empty()) return false;
     atexit(StopXvfb);
-    const std::string number = ReadDisplayNumber(fds[0]);
-    close(fds[0]);
-    if (number.empty()) return false;
-    setenv("DISPLAY", (":" + number).c_str(), 1);
+    setenv("DISPLAY", display.c_str(), 1);
     return true;
 }
 

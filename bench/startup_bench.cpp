@@ -100,24 +100,6 @@ void StepCosts() {
     KitUseBackend(nullptr);
 }
 
-// A private X server for the window game; its display name, or "".
-std::string StartXvfb(pid_t& server) {
-    int fds[2];
-    if (access("/usr/bin/Xvfb", X_OK) != 0 || pipe(fds) != 0) return "";
-    const std::string fd = std::to_string(fds[1]);
-    const char* argv[] = {"/usr/bin/Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
-                          "tcp", nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    if (posix_spawn(&server, argv[0], &actions, nullptr, const_cast<char**>(argv), environ) != 0) return "";
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    const std::string number = ReadDisplayNumber(fds[0]);
-    close(fds[0]);
-    return number.empty() ? "" : ":" + number;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -138,7 +120,7 @@ int main(int argc, char** argv) {
     StepCosts();
 
     pid_t server = 0;
-    const std::string display = StartXvfb(server);
+    const std::string display = StartPrivateXvfb("1024x768x24", server);
     if (display.empty()) {
         std::printf("  (no Xvfb: the window is not measured)\n");
         return 0;

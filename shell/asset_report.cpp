@@ -62,10 +62,17 @@ int ReportMissingAssets(const Game& g) {
     if (Missing(g, kImageTable) == kImageCount && Missing(g, kSoundTable) == kSoundCount) return 0;
     const int pictures = Report(g, kImageTable, "picture");
     const int sounds = Report(g, kSoundTable, "sound");
-    if (pictures + sounds == 0) return 0;
-    char notice[160];
-    std::snprintf(notice, sizeof notice, "%d picture%s and %d sound%s could not be loaded; see the terminal or torvel --where",
-                  pictures, pictures == 1 ? "" : "s", sounds, sounds == 1 ? "" : "s");
+    // Without the baked glyph atlas the desktop draws text with its own
+    // fonts, perhaps not as the game's own; other builds draw no text.
+    const bool atlas = KitFontAtlasError()[0] != 0;
+    if (atlas) std::fprintf(stderr, "torvel: cannot load the glyph atlas %s\n", KitFontAtlasError());
+    if (pictures + sounds + atlas == 0) return 0;
+    char notice[200];
+    if (pictures + sounds == 0)
+        std::snprintf(notice, sizeof notice, "The glyph atlas could not be loaded; see the terminal or torvel --where");
+    else
+        std::snprintf(notice, sizeof notice, "%d picture%s and %d sound%s%s could not be loaded; see the terminal or torvel --where",
+                      pictures, pictures == 1 ? "" : "s", sounds, sounds == 1 ? "" : "s", atlas ? ", and the glyph atlas," : "");
     KitShowNotice(NOTICE_ASSETS, notice, kAssetNoticeFrames);
-    return pictures + sounds;
+    return pictures + sounds + atlas;
 }

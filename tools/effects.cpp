@@ -1,9 +1,10 @@
 // The game's sound effects, each synthesised from oscillators, noise and
 // filters. Each sound's level is set by its category, measured as the
 // loudest 50 ms, so that the mix sits near -20 LUFS in the menus and -16
-// LUFS in flight with the music still heard: alerts and impacts loudest,
-// jingles and chimes a step under, menu blips soft, graph ticks faint. No
-// effect peaks above -3 dBFS at the volume the game plays it with.
+// LUFS in flight with the music still heard: alerts loudest, jingles,
+// chimes and the hits (at the hardest levels they come one on another) a
+// step under, menu blips soft, graph ticks faint. No effect peaks above
+// -3 dBFS at the volume the game plays it with.
 #include <algorithm>
 #include <cmath>
 
@@ -107,7 +108,9 @@ std::string MakeHit() {
                      AttackDecay(t, 0.001, 0.05) * 0.35;
         return SoftClip(2.2 * (body + grit + zap));
     });
-    return Finish(w, kLoud);
+    // Under the other impacts: at the hardest levels the hits come one on
+    // another and carry the whole mix.
+    return Finish(w, kLoud - 6.0);
 }
 
 // The countdown beep: a clean high tone with a little edge.

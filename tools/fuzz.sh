@@ -13,9 +13,9 @@ sanitizer_env
 
 # Inputs per target in the short run: the whole-game record target starts
 # the game for each input, so it gets fewer.
-declare -A short_runs=([records]=40 [record_screens]=2000 [png]=3000 [wav]=3000 [keys]=3000 [settings]=3000 [replay]=3000)
+declare -A short_runs=([records]=40 [record_screens]=2000 [png]=3000 [wav]=3000 [keys]=3000 [settings]=3000 [replay]=3000 [font_atlas]=3000)
 
-for target in records record_screens png wav keys settings replay; do
+for target in records record_screens png wav keys settings replay font_atlas; do
     bin="build-asan/tests/fuzz/torvel_fuzz_$target"
     [ -x "$bin" ] || { echo "fuzz: $bin is missing; run ./test.sh first" >&2; exit 1; }
     corpus="build-asan/fuzz-corpus/$target"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the web build into build-web/: the libraries from Debian's sources
-# (once), the face table from the native build given (default build/), and
-# torvel-node.js with its .wasm.
+# (once), the glyph atlas data/fonts.atlas by the native build given
+# (default build/), and torvel-node.js with its .wasm.
 #   web/build.sh [NATIVE_BUILD_DIR]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -12,11 +12,8 @@ export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
 "$root/web/deps.sh"
 mkdir -p "$out/inih"
 cmp -s /usr/include/ini.h "$out/inih/ini.h" || cp /usr/include/ini.h "$out/inih/ini.h"
-cmake --build "$native" --target torvel_face_table >/dev/null
-"$native/tools/torvel_face_table" "$out/face_table.inc.new"
-cmp -s "$out/face_table.inc.new" "$out/face_table.inc" 2>/dev/null || mv "$out/face_table.inc.new" "$out/face_table.inc"
-rm -f "$out/face_table.inc.new"
+cmake --build "$native" --target torvel_fonts_atlas >/dev/null
 emcmake cmake -S "$root/web" -B "$out/obj" -DCMAKE_BUILD_TYPE=Release -DTORVEL_DEPS="$out/deps/prefix" \
-    -DTORVEL_FACE_TABLE="$out/face_table.inc" -DTORVEL_INI_HEADER_DIR="$out/inih" >/dev/null
+    -DTORVEL_INI_HEADER_DIR="$out/inih" >/dev/null
 cmake --build "$out/obj" -j"$(nproc)"
 cp "$out/obj/torvel-node.js" "$out/obj/torvel-node.wasm" "$out/"

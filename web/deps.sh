@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The C libraries the web build links, built with emcc from Debian's own
 # source packages (emscripten's ports download from elsewhere, which this
-# machine cannot): zlib, libpng and FreeType, with Debian's patches and so
-# FreeType's options as the native build has them, and Nettle for the
-# replays' SHA-256. Built once into build-web/deps/prefix; a later run finds
+# machine cannot): zlib and libpng, with Debian's patches, and Nettle for
+# the replays' SHA-256. Text needs no FreeType here: it is drawn from the
+# baked glyph atlas. Built once into build-web/deps/prefix; a later run finds
 # them there and does nothing.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -16,8 +16,8 @@ cd "$deps"
 echo "deb-src http://deb.debian.org/debian bookworm main" > apt/src.list
 apt=(-o Dir::Etc::SourceList="$deps/apt/src.list" -o Dir::Etc::SourceParts=- -o Dir::State::Lists="$deps/apt/lists")
 apt-get "${apt[@]}" update -qq
-apt-get "${apt[@]}" source --download-only -qq zlib libpng1.6 freetype nettle 2>/dev/null
-for dsc in zlib_*.dsc libpng1.6_*.dsc freetype_*.dsc nettle_*.dsc; do
+apt-get "${apt[@]}" source --download-only -qq zlib libpng1.6 nettle 2>/dev/null
+for dsc in zlib_*.dsc libpng1.6_*.dsc nettle_*.dsc; do
     dir="$(basename "$dsc" .dsc | sed -E 's/_([^-]*)-.*$/-\1/')"
     [ -d "$dir" ] || dpkg-source -x "$dsc" >/dev/null
 done
@@ -45,16 +45,6 @@ cp "$pdir/scripts/pnglibconf.h.prebuilt" "$pdir/pnglibconf.h"
 build_lib png "$pdir" png.c pngerror.c pngget.c pngmem.c pngpread.c pngread.c pngrio.c pngrtran.c pngrutil.c \
     pngset.c pngtrans.c pngwio.c pngwrite.c pngwtran.c pngwutil.c
 cp "$pdir/png.h" "$pdir/pngconf.h" "$pdir/pnglibconf.h" "$prefix/include/"
-
-# With the zlib above, as Debian's FreeType uses the system's: its own copy
-# would clash with it.
-fdir="$(ls -d freetype-*/ | head -1)"; fdir="${fdir%/}"
-emcmake cmake -S "$fdir" -B obj-freetype -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
-    -DCMAKE_C_FLAGS="-ffp-contract=off" -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON \
-    -DFT_DISABLE_BROTLI=ON -DFT_REQUIRE_ZLIB=ON -DZLIB_LIBRARY="$prefix/lib/libz.a" \
-    -DZLIB_INCLUDE_DIR="$prefix/include" >/dev/null
-cmake --build obj-freetype -j"$jobs" >/dev/null
-cmake --install obj-freetype >/dev/null
 
 # Nettle's hashes alone, in C (no assembler, no public-key part, which would
 # need GMP); its configure cannot run test programs for wasm, hence --host.

@@ -8,7 +8,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 native="$(cd "${1:-$root/build}" && pwd)/torvel"
 node_build="$root/build-web/torvel-node.js"
-frames=11400
+frames=11480
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 ln -s "$root/data" "$work/data"

@@ -2,6 +2,7 @@
 // given before the start, and each frame's clear, present and events.
 #include "kit/core/kit_core.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "kit/core/held_frame.h"
@@ -9,6 +10,7 @@
 #include "kit/core/kit_draw.h"
 #include "kit/core/kit_state.h"
 #include "kit/core/overlay.h"
+#include "kit/core/waiting_sounds.h"
 #include "kit/desktop/language.h"
 #include "kit/desktop/notice.h"
 #include "kit/desktop/pause_menu.h"
@@ -17,6 +19,7 @@
 #include "kit/draw/draw_queue.h"
 #include "kit/draw/font.h"
 #include "kit/files/data_folder.h"
+#include "kit/files/font_atlas_file.h"
 #include "kit/files/png_file.h"
 #include "kit/files/screenshot_file.h"
 #include "kit/trace.h"
@@ -28,6 +31,14 @@ namespace {
 // chosen backend's owner may destroy it after.
 KitBackend* g_chosenBackend = nullptr;
 KitBackendMaker g_backendMaker = nullptr;
+
+// The atlas the window game's start only checked, read with the fonts; a
+// file damaged within is said here (the fonts then rasterise at run time).
+void LoadFontAtlasLater() {
+    std::string why;
+    if (!LoadFontAtlas(why) && Kit().fontAtlasError.empty())
+        std::fprintf(stderr, "torvel: cannot load the glyph atlas %s\n", why.c_str());
+}
 
 // Icon resource 101 is the game's icon, a PNG beside the other assets; a
 // missing file leaves the window without one.
@@ -47,6 +58,8 @@ void KitUseBackend(KitBackend* backend) { g_chosenBackend = backend; }
 void KitMakeBackendWith(KitBackendMaker make) { g_backendMaker = make; }
 
 const char* KitStartError() { return Kit().startError.c_str(); }
+
+const char* KitFontAtlasError() { return Kit().fontAtlasError.c_str(); }
 
 int SetScreenMode(int width, int height, int colourBits, int refreshHz) {
     (void)colourBits;
@@ -112,6 +125,12 @@ int KitInit() {
     k.heldMicros = 0;
     k.blend = BlendState{};
     k.started = true;
+    // The atlas before the first font is warmed. The window game warms them
+    // after its first frame, so it reads the atlas then, on the helper
+    // thread, and checks only its header now.
+    k.fontAtlasError.clear();
+    if (k.canDraw && k.warmFontsLater) CheckFontAtlas(k.fontAtlasError);
+    else if (k.canDraw) LoadFontAtlas(k.fontAtlasError);
     KitDrawInit();
     ScreenshotWriterStart();
     return 0;
@@ -135,6 +154,7 @@ int KitEnd() {
         k.backend->attachMixer(nullptr);
         k.backend->close();
     }
+    KitForgetWaitingSounds();
     k.mixer.reset();
     BandsStop();
     FontShutdown();
@@ -195,9 +215,10 @@ int ClearBackBuffer() {
     // can be skipped whole without changing any other.
     k.drawing = k.canDraw && k.backend->pixelsWanted();
     KitDecodeWaitingPictures();
+    KitDecodeWaitingSounds();
     if (k.warmFontsLater) {
         k.warmFontsLater = false;
-        FontWarmAllInBackground();
+        FontWarmAllInBackground(LoadFontAtlasLater);
     }
     if (k.drawing) {
         // Straight into the window's memory when the window lends it, so

@@ -14,6 +14,9 @@ using KitBackendMaker = KitBackend* (*)();
 void KitMakeBackendWith(KitBackendMaker make);
 // The reason the last KitInit failed, or an empty text.
 const char* KitStartError();
+// Why the last KitInit that draws read no baked glyph atlas, or an empty
+// text.
+const char* KitFontAtlasError();
 
 // Moves the frame out of memory lent by the backend into the framebuffer,
 // before anything else is shown over it or instead of it.

@@ -5,6 +5,7 @@
 #include "kit/files/wav.h"
 #include "kit/trace.h"
 #include "kit/core/settings_in_force.h"
+#include "kit/core/waiting_sounds.h"
 
 namespace {
 
@@ -36,14 +37,19 @@ int LoadSound(const char* path, int voices, int unused) {
     (void)unused;
     KitState& k = Kit();
     if (!k.mixer || !path) return -1;
+    const std::string full = KitDataPath(path);
+    const bool waits = KitSoundWaits();
+    GameSoundShape shape;
     SoundData data;
-    if (!LoadGameSound(KitDataPath(path).c_str(), data)) return -1;
+    if (waits ? !CheckGameSound(full.c_str(), &shape) : !LoadGameSound(full.c_str(), data)) return -1;
     int index;
     {
         AudioLock lock;
-        index = k.mixer->add(std::move(data), voices < 1 ? 1 : voices);
+        index = waits ? k.mixer->addWaiting(shape.channels, shape.rate, voices < 1 ? 1 : voices)
+                      : k.mixer->add(std::move(data), voices < 1 ? 1 : voices);
     }
     if (index != int(k.soundPaths.size())) return -1;
+    if (waits) KitAddWaitingSound(index, full);
     k.soundPaths.emplace_back(path);
     KitApplySoundSettings();
     return index;
@@ -55,6 +61,9 @@ int PlaySound(int sound, int type, int fromTop) {
     KitTrace(TRACE_PLAY_SOUND, "%s %d %d", SoundPathForTrace(sound), type, fromTop);
     Mixer* m = MixerFor(sound);
     if (!m) return -1;
+    // The only operation that needs the samples (the others set gains and
+    // rates, which the header gave).
+    KitSoundReady(sound);
     AudioLock lock;
     m->play(sound, type == PLAY_LOOP, fromTop != 0);
     return 0;

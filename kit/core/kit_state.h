@@ -24,6 +24,8 @@ struct KitState {
     // frame (the title draws no text); test backends build them at once.
     bool warmFontsLater = false;
     std::string startError;
+    // Why the baked glyph atlas was not read at the last KitInit, or empty.
+    std::string fontAtlasError;
 
     std::unique_ptr<Framebuffer> framebuffer;
     // The frame being drawn and shown: the framebuffer, or memory the

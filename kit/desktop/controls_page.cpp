@@ -130,13 +130,10 @@ void DrawControlsPage(Framebuffer& picture, const ControlsPage& page, const Bind
     char text[64];
     for (int row = 0; row < kRows; ++row, y += kLine) {
         const bool chosen = row == page.row;
-        const uint32_t colour = chosen ? kMenuSelectedColour : kMenuTextColour;
-        if (chosen) FontDrawText(picture, plain, small, left + kMenuPadding / 2, y, colour, ">");
-        if (row == kControlsResetRow) {
-            FontDrawText(picture, plain, small, left + kMenuPadding, y, colour, t.reset);
-            continue;
-        }
-        FontDrawText(picture, plain, small, left + kMenuPadding, y, colour, ControlsKeyLabel(row));
+        const bool reset = row == kControlsResetRow;
+        MenuChoice(picture, small, left + kMenuPadding / 2, left + kMenuPadding, y, chosen,
+                   reset ? t.reset : ControlsKeyLabel(row));
+        if (reset) continue;
         for (int c = 0; c < kControlsColumns; ++c) {
             const bool slot = chosen && c == page.column;
             ControlsSlotText(bindings, row, c, text, sizeof text);

@@ -20,3 +20,7 @@ constexpr const char* kMenuFace = "Meiryo UI";
 // The dimmed picture under a panel, and the panel itself (framed).
 void MenuDim(Framebuffer& picture);
 void MenuPanel(Framebuffer& picture, int left, int top, int width, int height);
+// One choice of a menu: its text at (x, y) in the chosen or the plain
+// colour, with the ">" marker at markerX when chosen; the colour it took,
+// for the line's other columns.
+uint32_t MenuChoice(Framebuffer& picture, int font, int markerX, int x, int y, bool chosen, const char* text);

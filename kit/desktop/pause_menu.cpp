@@ -82,7 +82,6 @@ constexpr int kLineHeight = 30;
 constexpr int kPanelPadding = kMenuPadding;
 constexpr int kValueColumn = 330;
 constexpr uint32_t kTextColour = kMenuTextColour;
-constexpr uint32_t kSelectedColour = kMenuSelectedColour;
 constexpr uint32_t kHintColour = kMenuHintColour;
 
 // The menu's fonts, made the first time it is drawn; forgotten with the
@@ -221,10 +220,8 @@ void DrawPauseMenu(Framebuffer& picture, void* context) {
     y += kLineHeight * 3 / 2;
     char value[32];
     for (int i = 0; i < kItemCount; ++i, y += kLineHeight) {
-        const bool chosen = i == menu.selected;
-        const uint32_t colour = chosen ? kSelectedColour : kTextColour;
-        if (chosen) FontDrawText(picture, plain, font, left + kPanelPadding, y, colour, ">");
-        FontDrawText(picture, plain, font, left + kPanelPadding * 2, y, colour, PauseItemLabel(PauseItem(i)));
+        const uint32_t colour = MenuChoice(picture, font, left + kPanelPadding, left + kPanelPadding * 2, y,
+                                           i == menu.selected, PauseItemLabel(PauseItem(i)));
         PauseItemValue(menu, PauseItem(i), value, sizeof value);
         FontDrawText(picture, plain, font, left + kValueColumn, y, colour, value);
     }

@@ -57,9 +57,7 @@ void DrawQuitQuestion(Framebuffer& picture, const QuitQuestion& q, int font, int
         const bool yes = i == 0;
         const bool chosen = yes == q.yes;
         const int x = left + kMenuPadding * 2 + i * kAnswerWidth;
-        const uint32_t colour = chosen ? kMenuSelectedColour : kMenuTextColour;
-        if (chosen) FontDrawText(picture, plain, font, x - kMenuPadding, y, colour, ">");
-        FontDrawText(picture, plain, font, x, y, colour, yes ? t.yes : t.no);
+        MenuChoice(picture, font, x - kMenuPadding, x, y, chosen, yes ? t.yes : t.no);
     }
     FontDrawText(picture, plain, small, left + kMenuPadding, y + kLineHeight * 5 / 4, kMenuHintColour, t.hint);
 }

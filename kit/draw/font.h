@@ -1,9 +1,12 @@
-// Fonts: faces resolved through fontconfig (with stand-ins for faces the
-// machine lacks), glyphs rasterised once with FreeType into atlases, text
-// drawn from the atlases without allocating.
+// Fonts: glyph atlases taken from the baked atlas (data/fonts.atlas) where
+// it holds the font, else rasterised once with FreeType from faces
+// resolved through fontconfig (with stand-ins for faces the machine
+// lacks); text drawn from the atlases without allocating.
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "kit/draw/raster.h"
 
@@ -27,7 +30,8 @@ void FontReadyForThreads();
 void FontWarmAll();
 // The same on a helper thread, so the frames that draw no text go on
 // meanwhile; the first font operation after it waits until it is done.
-void FontWarmAllInBackground();
+// first, when given, runs on that thread before the atlases are built.
+void FontWarmAllInBackground(void (*first)() = nullptr);
 // Every atlas made from now on holds the characters beyond ASCII of utf8
 // (any text; each character once, in code point order) from the start,
 // so drawing them never rasterises inside a frame.
@@ -36,7 +40,23 @@ void FontPreloadCharacters(const char* utf8);
 // so a restarted kit finds them at once.
 void FontShutdown();
 
+// Takes the bytes of a baked atlas (baked_atlas.h) for every font made from
+// now on that it holds; kept for the process. False, with why, for bytes
+// that are not a whole atlas of this version: then no atlas is in use and
+// fonts are rasterised at run time where the build can.
+bool FontUseBakedAtlas(std::vector<uint8_t> bytes, std::string& why);
+void FontForgetBakedAtlas();
+bool FontHasBakedAtlas();
+// The baked atlas of every font made so far, each with its characters
+// beyond ASCII those given to FontPreloadCharacters (the bake tool).
+std::vector<uint8_t> FontBakeAtlas();
+
 // Inspection, for tests and tools.
+// Whether the font draws from the baked atlas.
+bool FontFromBakedAtlas(int font);
+// How many characters fonts from the baked atlas have met that it lacks,
+// in this process.
+int FontCharactersNotBaked();
 // The file of the font's own face ("" when no face could be found).
 const char* FontFacePath(int font);
 // Which face draws the character: 0 the font's own, 1 and up a fallback

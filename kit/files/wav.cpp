@@ -2,6 +2,7 @@
 // is checked against the bytes really there before it is used.
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "kit/files/wav.h"
 #include "kit/files/regular_file.h"
@@ -63,110 +64,132 @@ void Convert(const uint8_t* data, size_t frames, const WavFormat& fmt, std::vect
     }
 }
 
-}  // namespace
-
-bool ParseWav(const uint8_t* bytes, size_t size, SoundData& out) {
-    if (!bytes || size < kRiffHeader) return false;
-    if (memcmp(bytes, "RIFF", 4) != 0 || memcmp(bytes + 8, "WAVE", 4) != 0) return false;
-    // The RIFF size is often wrong in the wild; the chunks are checked
-    // against the real file size instead.
+// Where a file's sound lies, found from its chunk headers alone.
+struct WavLayout {
     WavFormat fmt;
-    bool haveFormat = false;
-    const uint8_t* data = nullptr;
+    size_t dataAt = 0;
     size_t dataBytes = 0;
+};
+
+// Walks the chunks of a WAV of size bytes, read through readAt(offset,
+// count, into), so that a file in memory and a file on disk are judged by
+// the same rules. The RIFF size is often wrong in the wild; the chunks are
+// checked against the real size instead.
+template <typename ReadAt>
+bool WalkWav(size_t size, ReadAt readAt, WavLayout& out) {
+    uint8_t riff[kRiffHeader];
+    if (size < kRiffHeader || !readAt(0, kRiffHeader, riff)) return false;
+    if (memcmp(riff, "RIFF", 4) != 0 || memcmp(riff + 8, "WAVE", 4) != 0) return false;
+    bool haveFormat = false;
+    bool haveData = false;
     size_t at = kRiffHeader;
     while (size - at >= kChunkHeader) {
-        const uint8_t* id = bytes + at;
-        const size_t chunk = Le32(bytes + at + 4);
-        const uint8_t* body = bytes + at + kChunkHeader;
+        uint8_t header[kChunkHeader];
+        if (!readAt(at, kChunkHeader, header)) return false;
+        const size_t chunk = Le32(header + 4);
         const size_t room = size - at - kChunkHeader;
         if (chunk > room) return false;  // truncated
-        if (memcmp(id, "fmt ", 4) == 0) {
-            if (haveFormat || !ReadFormat(body, chunk, fmt)) return false;
+        if (memcmp(header, "fmt ", 4) == 0) {
+            uint8_t body[kFmtExtensibleBytes] = {};
+            const size_t want = chunk < kFmtExtensibleBytes ? chunk : kFmtExtensibleBytes;
+            if (haveFormat || !readAt(at + kChunkHeader, want, body) || !ReadFormat(body, chunk, out.fmt)) return false;
             haveFormat = true;
-        } else if (memcmp(id, "data", 4) == 0) {
-            if (data) return false;
-            data = body;
-            dataBytes = chunk;
+        } else if (memcmp(header, "data", 4) == 0) {
+            if (haveData) return false;
+            haveData = true;
+            out.dataAt = at + kChunkHeader;
+            out.dataBytes = chunk;
         }
         at += kChunkHeader + chunk;
         if (chunk % 2 == 1 && at < size) ++at;  // chunks are word aligned
     }
-    if (!haveFormat || !data) return false;
-    const size_t frames = dataBytes / size_t(fmt.blockAlign);
-    if (frames == 0) return false;
-    SoundData result;
-    Convert(data, frames, fmt, result.samples);
-    result.channels = fmt.channels;
-    result.rate = fmt.rate;
-    out = std::move(result);
-    return true;
+    return haveFormat && haveData && out.dataBytes / size_t(out.fmt.blockAlign) > 0;
 }
 
-namespace {
+// The layout of a file on disk, reading only its headers; its size in size.
+bool WalkWavFile(FILE* f, size_t& size, WavLayout& layout) {
+    if (fseek(f, 0, SEEK_END) != 0) return false;
+    const long end = ftell(f);
+    if (end <= 0 || size_t(end) > kMaxWavBytes) return false;
+    size = size_t(end);
+    return WalkWav(
+        size,
+        [f](size_t at, size_t count, uint8_t* into) {
+            return fseek(f, long(at), SEEK_SET) == 0 && fread(into, 1, count, f) == count;
+        },
+        layout);
+}
 
-// The length the file's chunk headers declare, read without taking memory
-// for the sound: false when the headers do not tell (ParseWav then judges
-// the file).
-bool DeclaredSeconds(FILE* f, double& seconds) {
-    uint8_t riff[kRiffHeader];
-    if (fseek(f, 0, SEEK_SET) != 0 || fread(riff, 1, kRiffHeader, f) != kRiffHeader) return false;
-    if (memcmp(riff, "RIFF", 4) != 0 || memcmp(riff + 8, "WAVE", 4) != 0) return false;
-    WavFormat fmt;
-    bool haveFormat = false;
-    size_t dataBytes = 0;
-    bool haveData = false;
-    uint8_t header[kChunkHeader];
-    while (!(haveFormat && haveData) && fread(header, 1, kChunkHeader, f) == kChunkHeader) {
-        const size_t chunk = Le32(header + 4);
-        if (memcmp(header, "fmt ", 4) == 0 && !haveFormat) {
-            uint8_t body[kFmtExtensibleBytes] = {};
-            const size_t want = chunk < kFmtExtensibleBytes ? chunk : kFmtExtensibleBytes;
-            if (fread(body, 1, want, f) != want || !ReadFormat(body, chunk, fmt)) return false;
-            haveFormat = true;
-            if (fseek(f, long(chunk - want + chunk % 2), SEEK_CUR) != 0) return false;
-            continue;
-        }
-        if (memcmp(header, "data", 4) == 0) {
-            dataBytes = chunk;
-            haveData = true;
-        }
-        if (fseek(f, long(chunk + chunk % 2), SEEK_CUR) != 0) return false;
+// The sound's samples, read from the data chunk only. 16-bit samples are
+// already what the mixer keeps on a little-endian machine, so they are read
+// in place rather than through a second buffer of the file's size.
+bool ReadSamples(FILE* f, const WavLayout& layout, std::vector<int16_t>& samples) {
+    const size_t frames = layout.dataBytes / size_t(layout.fmt.blockAlign);
+    if (fseek(f, long(layout.dataAt), SEEK_SET) != 0) return false;
+    if (layout.fmt.bits == 16 && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__) {
+        samples.resize(frames * size_t(layout.fmt.channels));
+        return fread(samples.data(), sizeof(int16_t), samples.size(), f) == samples.size();
     }
-    if (!haveFormat || !haveData) return false;
-    seconds = double(dataBytes / size_t(fmt.blockAlign)) / fmt.rate;
+    std::vector<uint8_t> bytes(frames * size_t(layout.fmt.blockAlign));
+    if (fread(bytes.data(), 1, bytes.size(), f) != bytes.size()) return false;
+    Convert(bytes.data(), frames, layout.fmt, samples);
     return true;
 }
 
 }  // namespace
+
+bool ParseWav(const uint8_t* bytes, size_t size, SoundData& out) {
+    if (!bytes) return false;
+    WavLayout layout;
+    const bool ok = WalkWav(
+        size,
+        [bytes](size_t at, size_t count, uint8_t* into) {
+            memcpy(into, bytes + at, count);
+            return true;
+        },
+        layout);
+    if (!ok) return false;
+    SoundData result;
+    Convert(bytes + layout.dataAt, layout.dataBytes / size_t(layout.fmt.blockAlign), layout.fmt, result.samples);
+    result.channels = layout.fmt.channels;
+    result.rate = layout.fmt.rate;
+    out = std::move(result);
+    return true;
+}
 
 bool LoadWav(const char* path, SoundData& out) {
     if (!path) return false;
     FILE* f = OpenRegularFile(path);
     if (!f) return false;
-    std::vector<uint8_t> bytes;
-    bool ok = fseek(f, 0, SEEK_END) == 0;
-    const long size = ok ? ftell(f) : -1;
-    ok = ok && size > 0 && size_t(size) <= kMaxWavBytes && fseek(f, 0, SEEK_SET) == 0;
-    if (ok) {
-        bytes.resize(size_t(size));
-        ok = fread(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    }
+    size_t size = 0;
+    WavLayout layout;
+    SoundData result;
+    const bool ok = WalkWavFile(f, size, layout) && ReadSamples(f, layout, result.samples);
     fclose(f);
-    return ok && ParseWav(bytes.data(), bytes.size(), out);
+    if (!ok) return false;
+    result.channels = layout.fmt.channels;
+    result.rate = layout.fmt.rate;
+    out = std::move(result);
+    return true;
 }
 
-bool LoadGameSound(const char* path, SoundData& out) {
+bool CheckGameSound(const char* path, GameSoundShape* shape) {
     if (!path) return false;
     FILE* f = OpenRegularFile(path);
     if (!f) return false;
-    double seconds = 0;
-    const bool tooLong = DeclaredSeconds(f, seconds) && seconds > kMaxSoundSeconds;
+    size_t size = 0;
+    WavLayout layout;
+    const bool ok = WalkWavFile(f, size, layout);
     fclose(f);
-    if (tooLong) {
+    if (!ok) return false;
+    const double seconds = double(layout.dataBytes / size_t(layout.fmt.blockAlign)) / layout.fmt.rate;
+    if (seconds > kMaxSoundSeconds) {
         fprintf(stderr, "torvel: %s lasts %.0f seconds, more than the %.0f a sound may last; not loaded\n", path,
                 seconds, kMaxSoundSeconds);
         return false;
     }
-    return LoadWav(path, out);
+    if (shape) *shape = GameSoundShape{layout.fmt.channels, layout.fmt.rate};
+    return true;
 }
+
+bool LoadGameSound(const char* path, SoundData& out) { return CheckGameSound(path, nullptr) && LoadWav(path, out); }

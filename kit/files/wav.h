@@ -14,3 +14,12 @@ bool ParseWav(const uint8_t* bytes, size_t size, SoundData& out);
 // LoadWav for the game's own sounds: refused, with a one-line note, from
 // its header alone when it lasts more than a game sound may (60 s).
 bool LoadGameSound(const char* path, SoundData& out);
+// What a sound file holds, from its headers.
+struct GameSoundShape {
+    int channels = 0;
+    int rate = 0;
+};
+// Whether LoadGameSound takes the file, judged from its chunk headers alone
+// (no sample is read, so a start can check every sound and decode them
+// later); its shape in shape when not null.
+bool CheckGameSound(const char* path, GameSoundShape* shape);

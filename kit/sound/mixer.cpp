@@ -138,20 +138,40 @@ double Mixer::GainForVolume(int volume) {
 }
 
 int Mixer::add(SoundData&& data, int voices) {
-    const int ch = data.channels;
-    if ((ch != 1 && ch != 2) || data.rate <= 0 || data.samples.size() < size_t(ch)) return -1;
+    const int sound = addWaiting(data.channels, data.rate, voices);
+    if (sound < 0) return -1;
+    if (!fill(sound, std::move(data))) {
+        impl_->sounds.pop_back();
+        return -1;
+    }
+    return sound;
+}
+
+int Mixer::addWaiting(int channels, int rate, int voices) {
+    if ((channels != 1 && channels != 2) || rate <= 0) return -1;
     Sound s;
-    s.frames = uint32_t(data.samples.size() / size_t(ch));
-    s.data = std::move(data);
+    s.data.channels = channels;
+    s.data.rate = rate;
     s.voices.resize(size_t(std::clamp(voices, 1, kMaxVoices)));
-    s.step = StepFor(std::clamp(s.data.rate, kMinRate, kMaxRate), impl_->outputRate);
+    s.step = StepFor(std::clamp(rate, kMinRate, kMaxRate), impl_->outputRate);
     impl_->sounds.push_back(std::move(s));
     return int(impl_->sounds.size()) - 1;
 }
 
+bool Mixer::fill(int sound, SoundData&& data) {
+    Sound* s = impl_->find(sound);
+    const int ch = data.channels;
+    if (!s || s->frames != 0 || ch != s->data.channels || data.rate != s->data.rate ||
+        data.samples.size() < size_t(ch))
+        return false;
+    s->frames = uint32_t(data.samples.size() / size_t(ch));
+    s->data = std::move(data);
+    return true;
+}
+
 void Mixer::play(int sound, bool loop, bool fromTop) {
     Sound* s = impl_->find(sound);
-    if (!s) return;
+    if (!s || s->frames == 0) return;  // no samples (yet): nothing to play
     int index = s->next;
     if (!fromTop) {
         index = s->last;  // resume where the last voice stopped

@@ -43,6 +43,13 @@ public:
 
     // Index of the new sound; voices is how often it may overlap itself.
     int add(SoundData&& data, int voices);
+    // A sound whose samples come later (decoded after the start): it takes
+    // its index now and stays silent until fill gives it samples of the
+    // same channels and rate; -1 for a shape no sound may have.
+    int addWaiting(int channels, int rate, int voices);
+    // The samples of a waiting sound; false (and nothing changed) for another
+    // shape, no samples, or a sound already filled.
+    bool fill(int sound, SoundData&& data);
     // Starts the next voice of the sound in turn (the oldest one), from the
     // top when fromTop is set, else from where that voice stopped.
     void play(int sound, bool loop, bool fromTop);

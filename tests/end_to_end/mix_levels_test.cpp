@@ -39,7 +39,7 @@ struct Replay {
 
 const Replay kMenus{"menu", 2700, -20.0, 2.0};
 const Replay kRollPlay{"rollplay", 5800, -16.0, 2.0};
-const Replay kDif10{"dif10", 11400, -16.0, 2.0};
+const Replay kDif10{"dif10", 11480, -16.0, 2.0};
 
 // A sound of data/ alone in a mixer, at a volume and rate the game gives it.
 struct Solo {

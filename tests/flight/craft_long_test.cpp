@@ -4,6 +4,7 @@
 #include <cstring>
 #include <random>
 
+#include "kit/core/waiting_sounds.h"
 #include "tests/support/alloc_counter.h"
 #include "tests/support/flight_start_fixture.h"
 #include "tests/support/game_fixture.h"
@@ -56,6 +57,7 @@ TEST(FlightCraft, LongFlightAtLevel10AllocatesNothing) {
     const long frames = kMinutes * 60 * 60;
     ScriptRandomKeys(run.backend(), 1, frames, 11);
     ASSERT_TRUE(run.frames(kWarmUp));  // first use of every kit path
+    KitFinishWaitingSounds();          // the sounds read after the first frame
 
     // Neighbours of the pools in memory, which an overrun would write into.
     const TitleState title = g.title;

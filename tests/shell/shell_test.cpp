@@ -9,6 +9,7 @@
 
 #include "kit/core/kit_state.h"
 #include "kit/core/overlay.h"
+#include "kit/core/waiting_sounds.h"
 #include "kit/desktop/notice.h"
 #include "kit/desktop/player_settings.h"
 #include "kit/files/screenshot_file.h"
@@ -196,6 +197,7 @@ TEST(Shell, NoFrameAllocatesAfterStartUp) {
     b.holdKey(KEY_LEFT, 1020, 1060);
     b.holdKey(KEY_BACK, 1100, 1100);
     ASSERT_TRUE(run.frames(2));  // the first frames may warm caches
+    KitFinishWaitingSounds();    // and the sounds are read meanwhile
     const uint64_t before = AllocationCount();
     ASSERT_TRUE(run.frames(1200));
     EXPECT_EQ(AllocationCount() - before, 0u);

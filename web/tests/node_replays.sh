@@ -2,15 +2,8 @@
 # The web build plays the same game: the golden session and the DIF Lv.10
 # replay, run headless by the desktop build and by the WebAssembly build
 # under Node, each in a folder of its own, must leave the same trace, record
-# file and mixed sound, byte for byte, and the same screenshots.
-#
-# The screenshots still differ in a few dozen pixels of text: the same
-# FreeType, built for 32-bit WebAssembly, renders some faces' glyphs
-# differently than on x86-64 (IPAex Gothic, Motoya L Maruberi and Open Sans
-# at some sizes; DejaVu and Inconsolata alike). The cure planned is glyph
-# atlases baked by the desktop build. Until then a screenshot that differs
-# is counted and named as that known difference, not a failure; any other
-# file that differs fails.
+# file and mixed sound, byte for byte, and the same screenshots: both draw
+# their text from the glyph atlas the desktop build baked (data/fonts.atlas).
 #   web/tests/node_replays.sh [NATIVE_BUILD_DIR]
 set -uo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -20,7 +13,6 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 passed=0
 failed=0
-known=0
 
 run_both() {
     local name="$1"
@@ -56,14 +48,8 @@ run_both() {
             same=$((same + 1))
             continue
         fi
-        case "$f" in
-            ./スクリーンショット/*)
-                echo "  $name: $f differs (known: FreeType glyphs on WebAssembly)"
-                known=$((known + 1)) ;;
-            *)
-                echo "  $name: $f differs"
-                differ=1 ;;
-        esac
+        echo "  $name: $f differs"
+        differ=1
     done <<<"$files"
     if [ "$differ" -eq 0 ]; then
         echo "ok   $name: $same of $(echo "$files" | wc -l) files the same"
@@ -75,7 +61,6 @@ run_both() {
 }
 
 run_both golden --frames 2400 --keys "$root/tests/golden/session.keys" --seed 7 --now "2026-05-06 07:08:09"
-run_both dif10 --frames 11400 --keys "$root/tests/mix/dif10.keys" --seed 7 --now "2026-05-06 07:08:09"
-[ "$known" -eq 0 ] || echo "$known screenshots with the known glyph difference"
+run_both dif10 --frames 11480 --keys "$root/tests/mix/dif10.keys" --seed 7 --now "2026-05-06 07:08:09"
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]
