@@ -16,8 +16,5 @@ wine_up || exit 1
 tests="HeadlessEndToEnd.*:HeadlessDeterminism.*:HeadlessArguments.*:HeadlessKeysFile.*:ReplayRoundTrip.*"
 tests+=":AssetReport.*:ScreenshotNumbers.*:MixLevels.*:PauseKeysFile.*:QuitRun.*:GoldenSession.*"
 skipped="-HeadlessArguments.BadArgumentsExitWithCode2AndTheUsage"
-# A tree from before the baked glyph atlas draws no text on Windows, so its
-# screenshots cannot match.
-[ -f "$root/kit/draw/font_without_freetype.cpp" ] || skipped+=":GoldenSession.*"
 cd "$native" && TORVEL_TEST_BINARY="$here/torvel_under_wine.sh" "$native/tests/torvel_tests" \
     --gtest_filter="$tests$skipped" --gtest_brief=1
