@@ -77,10 +77,15 @@ if [ -n "$id" ]; then
     # on the mode select, DOWN moves the cursor to the next mode. Each key is
     # held a moment, as a player's is, so a frame sees it held.
     xdotool windowfocus "$id"
-    for key in Return Return Down; do
-        xdotool keydown "$key" sleep 0.2 keyup "$key"
-        sleep 1.5
-    done
+    hold() { xdotool keydown "$1" sleep 0.5 keyup "$1"; }
+    hold Return
+    sleep 1.5
+    hold Return
+    # Closing How to play writes the settings file: the mode select is up.
+    for _ in $(seq 100); do [ -f "$fresh/torvel/settings.ini" ] && break; sleep 0.1; done
+    sleep 1
+    hold Down
+    sleep 1.5
     xdotool keydown Control_L sleep 0.3 keyup Control_L
     sleep 1.5
     xwd -root -silent -display "$display" | convert xwd:- "$look" 2>/dev/null
