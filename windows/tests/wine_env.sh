@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the Windows tests: Debian's wine64 (not on PATH) in a private
 # prefix inside build-win/, quiet, without the .NET and HTML installers,
 # with a wineserver that stays up between the runs. The server's and the

@@ -12,6 +12,7 @@
 #   windows/tests/wine_package.sh [SCREENSHOT_PNG]
 set -uo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
+# shellcheck source=windows/tests/wine_env.sh
 source "$here/wine_env.sh"
 zip="$root/build-win/torvel-windows-x64.zip"
 look="${1:-$root/build-win/window-under-wine.png}"

@@ -9,6 +9,7 @@
 #   windows/tests/wine_record_safety.sh [NATIVE_BUILD_DIR]
 set -uo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
+# shellcheck source=windows/tests/wine_env.sh
 source "$here/wine_env.sh"
 native="$(cd "${1:-$root/build}" && pwd)/torvel"
 exe="$root/build-win/torvel.exe"

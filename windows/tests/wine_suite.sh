@@ -9,6 +9,7 @@
 #   windows/tests/wine_suite.sh [NATIVE_BUILD_DIR]
 set -uo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
+# shellcheck source=windows/tests/wine_env.sh
 source "$here/wine_env.sh"
 native="$(cd "${1:-$root/build}" && pwd)"
 trap 'wine_down' EXIT
