@@ -4,6 +4,7 @@
 #   ./run.sh uninstall   removes it again, without building; records and
 #                        screenshots stay
 #   ./run.sh package     builds build/torvel_VERSION_ARCH.deb
+#   ./run.sh windows     cross-builds build-win/torvel-windows-x64.zip
 set -euo pipefail
 cd "$(dirname "$0")"
 . tools/setup.sh
@@ -26,6 +27,12 @@ case "${1:-}" in
         need_packages "${PACKAGE_PACKAGES[@]}"
         (cd build && cpack -G DEB >/dev/null)
         ls build/torvel_*.deb
+        exit
+        ;;
+    windows)
+        need_packages "${WINDOWS_PACKAGES[@]}"
+        windows/build.sh build
+        windows/package.sh
         exit
         ;;
 esac

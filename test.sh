@@ -26,6 +26,17 @@ need_packages "${WEB_PACKAGES[@]}"
 web/build.sh build
 web/tests/node_replays.sh build
 
+# The Windows build under Wine: the same replays to the same bytes, the
+# record file's safety with the same messages, the suite's headless tests,
+# and the zip as a player unpacks it, headless, portable and in a window.
+need_packages "${WINDOWS_PACKAGES[@]}" "${WINDOWS_TEST_PACKAGES[@]}"
+windows/build.sh build
+windows/package.sh
+windows/tests/wine_replays.sh build
+windows/tests/wine_record_safety.sh build
+windows/tests/wine_suite.sh build
+windows/tests/wine_package.sh
+
 build_sanitized
 sanitizer_env
 # Left out there: the asset generator (a build tool, not the game), the

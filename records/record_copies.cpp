@@ -1,7 +1,6 @@
 #include "records/record_copies.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,7 +19,6 @@ namespace {
 
 // Enough tries of -2, -3 ... for one second's worth of copies.
 constexpr int kNameTries = 100;
-constexpr const char* kRescueSubfolder = "torvel/rescue";
 
 // A damaged record file is backed up whole up to this size; a larger one is
 // no record file of this game's and is not copied.
@@ -63,12 +61,6 @@ bool WriteNewCopy(const void* bytes, size_t size, const char* prefix, char* writ
     return false;
 }
 
-// Only absolute paths count, as the XDG rules say.
-const char* AbsoluteEnv(const char* name) {
-    const char* value = getenv(name);
-    return value && value[0] == '/' ? value : nullptr;
-}
-
 bool MakeFolders(const std::string& path) {
     for (size_t at = 1; at <= path.size(); ++at) {
         if (at != path.size() && path[at] != '/') continue;
@@ -109,21 +101,6 @@ bool WriteBackupCopy(const char* name, char* written, size_t writtenSize) {
     // An older backup stays; this one gets the time in its name.
     snprintf(backup, sizeof backup, "%s.bak-", name);
     return WriteNewCopy(bytes.data(), got, backup, written, writtenSize);
-}
-
-void RescueFolder(char* out, size_t outSize) {
-    std::string folder;
-    if (const char* state = AbsoluteEnv("XDG_STATE_HOME")) {
-        folder = std::string(state) + "/" + kRescueSubfolder;
-    } else if (const char* data = AbsoluteEnv("XDG_DATA_HOME")) {
-        folder = std::string(data) + "/" + kRescueSubfolder;
-    } else {
-        const char* home = AbsoluteEnv("HOME");
-        const passwd* entry = home ? nullptr : getpwuid(getuid());
-        if (!home && entry && entry->pw_dir && entry->pw_dir[0] == '/') home = entry->pw_dir;
-        if (home) folder = std::string(home) + "/.local/state/" + kRescueSubfolder;
-    }
-    snprintf(out, outSize, "%s", folder.c_str());
 }
 
 bool WriteRescueCopy(const RecordFile& records, char* written, size_t writtenSize) {

@@ -145,6 +145,12 @@ RecordReadResult RecordFileLoad(RecordFile& records, const char* name, char* why
             return RECORD_READ_REFUSED;
         }
         if (error == ENOENT) return RECORD_READ_MISSING;
+        // Windows opens no folder as a file: say what is there, as where it opens.
+        if (stat(name, &st) == 0 && !S_ISREG(st.st_mode)) {
+            snprintf(why, whySize, "torvel: the record file %s is %s; move it away, then start again", where,
+                     KindOf(st.st_mode));
+            return RECORD_READ_REFUSED;
+        }
         snprintf(why, whySize,
                  "torvel: cannot read the record file %s (%s); make it readable (chmod u+rw) or move it away, "
                  "then start again",

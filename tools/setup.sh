@@ -46,6 +46,12 @@ TEST_PACKAGES+=(openbox)
 # the libraries built from Debian's sources, Debian's ini.h.
 WEB_PACKAGES=(emscripten nodejs dpkg-dev libinih-dev)
 
+# The Windows build (windows/build.sh): mingw-w64's GCC with POSIX threads,
+# its zlib, dpkg-source for the libraries built from Debian's sources,
+# Debian's ini.h, the icon packer and zip; its tests run it under Wine.
+WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev dpkg-dev libinih-dev icoutils zip)
+WINDOWS_TEST_PACKAGES=(wine64 unzip python3 xvfb xdotool x11-apps imagemagick)
+
 build() {
     local tests="$1"
     cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DTORVEL_TESTS="$tests" >/dev/null

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 
 namespace {
@@ -15,7 +16,10 @@ ProcessResult RunTorvel(const std::vector<std::string>& args) {
     int outPipe[2], errPipe[2];
     if (pipe(outPipe) != 0 || pipe(errPipe) != 0) return result;
     std::vector<std::string> all;
-    all.push_back(TORVEL_BINARY);
+    // Another build of the game for the same tests: the Windows build under
+    // Wine (windows/tests/torvel_under_wine.sh).
+    const char* other = std::getenv("TORVEL_TEST_BINARY");
+    all.push_back(other && *other ? other : TORVEL_BINARY);
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& a : all) argv.push_back(a.data());
