@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the web build into build-web/: the libraries from Debian's sources
 # (once), the face table from the native build given (default build/), and
-# torvel-node.js with its .wasm.
+# torvel-node.js with its .wasm, and the page in build-web/page/.
 #   web/build.sh [NATIVE_BUILD_DIR]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -16,7 +16,11 @@ cmake --build "$native" --target torvel_face_table >/dev/null
 "$native/tools/torvel_face_table" "$out/face_table.inc.new"
 cmp -s "$out/face_table.inc.new" "$out/face_table.inc" 2>/dev/null || mv "$out/face_table.inc.new" "$out/face_table.inc"
 rm -f "$out/face_table.inc.new"
-emcmake cmake -S "$root/web" -B "$out/obj" -DCMAKE_BUILD_TYPE=Release -DTORVEL_DEPS="$out/deps/prefix" \
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+emcmake cmake -S "$root/web" -B "$out/obj" -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" -DTORVEL_DEPS="$out/deps/prefix" \
     -DTORVEL_FACE_TABLE="$out/face_table.inc" -DTORVEL_INI_HEADER_DIR="$out/inih" >/dev/null
 cmake --build "$out/obj" -j"$(nproc)"
 cp "$out/obj/torvel-node.js" "$out/obj/torvel-node.wasm" "$out/"
+mkdir -p "$out/page"
+cp "$root/web/page/index.html" "$out/obj/torvel.js" "$out/obj/torvel.wasm" "$out/obj/torvel.data" "$out/page/"
