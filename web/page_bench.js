@@ -14,7 +14,8 @@ const puppeteer = require('puppeteer-core');
 const { start } = require('./page_server.js');
 const { readKeys, launch } = require('./tests/page_support.js');
 
-const [pageDir, nativeDir, framesArg] = process.argv.slice(2);
+const [pageDir, nativeDir] = process.argv.slice(2, 4).map((a) => path.resolve(a));
+const framesArg = process.argv[4];
 const root = path.resolve(__dirname, '..');
 const FRAMES = Number(framesArg || 11400);
 const GOAL_FPS = 60, GOAL_HEAVIEST_MS = 4, GOAL_TRANSFER_MB = 3, GOAL_FIRST_PICTURE_S = 1;

@@ -17,7 +17,10 @@ var TorvelPage = (function () {
   const RECORD_FILE = '最終飛行距離データ.torvel';
   const SCREENSHOT_FOLDER = '/スクリーンショット/';
   const params = new URLSearchParams(location.search);
-  const japanese = (navigator.languages || [navigator.language || 'en']).some((l) => /^ja\b/i.test(l));
+  const japanese = params.has('lang') ? params.get('lang') === 'ja'
+    : (navigator.languages || [navigator.language || 'en']).some((l) => /^ja\b/i.test(l));
+  // The strip under the picture that holds the page's links.
+  const LINKS_PX = 24;
   // Keys as the USB usage table numbers them, the numbers the bindings use.
   const SCANCODES = {
     Enter: 40, Escape: 41, Backspace: 42, Tab: 43, Space: 44, Minus: 45, Equal: 46, BracketLeft: 47,
@@ -174,7 +177,12 @@ var TorvelPage = (function () {
     const input = document.createElement('input');
     input.type = 'file';
     input.accept = '.torvel,application/octet-stream';
-    input.onchange = () => input.files[0] && importFile(input.files[0]);
+    input.hidden = true;
+    input.onchange = () => {
+      input.remove();
+      if (input.files[0]) importFile(input.files[0]);
+    };
+    document.body.appendChild(input);
     input.click();
   }
 
@@ -182,7 +190,7 @@ var TorvelPage = (function () {
   let scale = 0, wholeNumber = false;
   function fit() {
     if (!canvas) return;
-    const w = window.innerWidth, h = window.innerHeight;
+    const w = window.innerWidth, h = window.innerHeight - (document.fullscreenElement ? 0 : LINKS_PX);
     let s = Math.min(w / canvas.width, h / canvas.height);
     if (wholeNumber && s >= 1) s = Math.floor(s);
     if (scale > 0) s = Math.min(s, scale);
@@ -437,6 +445,18 @@ var TorvelPage = (function () {
     callMain(args);
   }
 
+  // The date and time now; a test gives the start (?now=YYYY-MM-DD hh:mm:ss)
+  // and the game's clock runs on from it, as a headless run's does.
+  function localTime(micros) {
+    if (!params.has('now')) {
+      const d = new Date();
+      return [d.getFullYear(), d.getMonth() + 1, d.getDate(), d.getHours(), d.getMinutes(), d.getSeconds()];
+    }
+    const p = params.get('now').split(/[^0-9]+/).map(Number);
+    const d = new Date(Date.UTC(p[0], p[1] - 1, p[2], p[3], p[4], p[5]) + Math.floor(micros / 1e6) * 1000);
+    return [d.getUTCFullYear(), d.getUTCMonth() + 1, d.getUTCDate(), d.getUTCHours(), d.getUTCMinutes(), d.getUTCSeconds()];
+  }
+
   function randomSeed() {
     if (params.has('seed')) return Number(params.get('seed'));
     const words = new Uint32Array(2);
@@ -460,7 +480,7 @@ var TorvelPage = (function () {
   return {
     open: open, show: show, waitStep: waitStep, waitHeld: waitHeld, pollPads: pollPads, audioRate: audioRate,
     windowSettings: windowSettings, exportRecords: exportRecords, importRecords: importRecords, importFile: importFile,
-    randomSeed: randomSeed, mountSaved: mountSaved, waitForStart: waitForStart, links: links,
+    randomSeed: randomSeed, localTime: localTime, mountSaved: mountSaved, waitForStart: waitForStart, links: links,
     // For the tests and the benchmark.
     state: () => ({ started: started, shown: shown, firstPicture: firstPicture, flushes: flushes, lastSync: lastSync,
                     syncing: syncing, held: heldResolve !== null, audio: audio ? audio.state : 'none',

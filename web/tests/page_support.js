@@ -102,4 +102,16 @@ async function startPage(page, url) {
   await page.waitForFunction(() => TorvelPage.state().shown >= 1);
 }
 
-module.exports = { readKeys, readBmp, canvasPixels, differingPixels, launch, startPage };
+// A picture as a PPM file, to look at when a comparison fails.
+function writePpm(file, pixels, width = 700, height = 550) {
+  const head = Buffer.from(`P6\n${width} ${height}\n255\n`);
+  const body = Buffer.alloc(width * height * 3);
+  for (let i = 0; i < width * height; ++i) {
+    body[3 * i] = (pixels[i] >> 16) & 255;
+    body[3 * i + 1] = (pixels[i] >> 8) & 255;
+    body[3 * i + 2] = pixels[i] & 255;
+  }
+  fs.writeFileSync(file, Buffer.concat([head, body]));
+}
+
+module.exports = { writePpm, readKeys, readBmp, canvasPixels, differingPixels, launch, startPage };

@@ -17,15 +17,20 @@ const os = require('os');
 const path = require('path');
 const puppeteer = require('puppeteer-core');
 const { start } = require('../page_server.js');
-const { readKeys, readBmp, canvasPixels, differingPixels, launch, startPage } = require('./page_support.js');
+const { writePpm, readKeys, readBmp, canvasPixels, differingPixels, launch, startPage } = require('./page_support.js');
 
-const [pageDir, nodeBuild, nativeDir, dataDir, outDir] = process.argv.slice(2);
+const [pageDir, nodeBuild, nativeDir, dataDir, outDir] = process.argv.slice(2).map((a) => path.resolve(a));
 const root = path.resolve(__dirname, '../..');
 const RECORD_BYTES = 327616;
 const SEED = 7;
 const NOW = '2026-05-06 07:08:09';
 // The session up to a few frames past its third flight screenshot.
 const LAST_FRAME = 760;
+// A frame of the title, before any key, shown by a page load of its own.
+const TITLE_FRAME = 60;
+// The mode select of the page shows the window's replay key (TAB), which a
+// headless run does not offer: its frames are compared from the graph on.
+const FIRST_COMPARED = 100;
 let failed = 0;
 
 async function check(name, body) {
@@ -54,10 +59,19 @@ function headlessShots(program, args, name, keys) {
 async function main() {
   fs.mkdirSync(outDir, { recursive: true });
   const keysFile = path.join(root, 'tests/golden/session.keys');
-  const session = readKeys(keysFile).filter((e) => e.frame <= LAST_FRAME);
-  const shotFrames = [...new Set(session.filter((e) => e.down && /CONTROL/.test(e.key)).map((e) => e.frame))].sort((a, b) => a - b);
-  const node = headlessShots(['node', '--no-experimental-fetch', nodeBuild], [], 'node', keysFile);
-  const native = headlessShots([path.join(nativeDir, 'torvel')], [], 'native', keysFile);
+  // The page types the session without its CONTROL presses: a screenshot
+  // flashes the frame it is taken in, and the saved picture is the frame
+  // before the flash, which is what the page shows without one.
+  const all = readKeys(keysFile).filter((e) => e.frame <= LAST_FRAME);
+  const shotFrames = [...new Set(all.filter((e) => e.down && /CONTROL/.test(e.name)).map((e) => e.frame))].sort((a, b) => a - b);
+  const session = all.filter((e) => !/CONTROL/.test(e.name || ''));
+  const titleKeys = path.join(os.tmpdir(), `torvel-title-${process.pid}.keys`);
+  fs.writeFileSync(titleKeys, `${TITLE_FRAME} ${TITLE_FRAME} LCONTROL\n`);
+  const nodeRun = ['node', '--no-experimental-fetch', nodeBuild], nativeRun = [path.join(nativeDir, 'torvel')];
+  const node = headlessShots(nodeRun, [], 'node', keysFile);
+  const native = headlessShots(nativeRun, [], 'native', keysFile);
+  const nativeTitle = headlessShots(nativeRun, [], 'title', titleKeys);
+  fs.rmSync(titleKeys);
   assert.strictEqual(node.pictures.length, shotFrames.length, 'the headless run saved a screenshot per CONTROL press');
 
   const { server, url } = await start(pageDir);
@@ -93,26 +107,40 @@ async function main() {
 
     await check('the page starts and shows the title as the desktop build draws it', async () => {
       await page.setViewport({ width: 900, height: 600 });
-      await startPage(page, `${url}?holdAt=1&seed=${SEED}&lang=ja`);
-      await playTo(shotFrames[0] + 1);
+      await startPage(page, `${url}?holdAt=1&seed=${SEED}&lang=ja&now=${encodeURIComponent(NOW)}`);
+      await page.evaluate((n) => TorvelPage.advance(n), TITLE_FRAME + 1);
+      const title = await canvasPixels(page);
       await page.screenshot({ path: path.join(outDir, 'title.png') });
-      // The session's first screenshot is of the title (no text on it).
-      assert.strictEqual(grabbed.length, 1);
-      assert.strictEqual(differingPixels(grabbed[0].pixels, native.pictures[0]), 0, 'title differs from the desktop build');
+      const differ = differingPixels(title, nativeTitle.pictures[0]);
+      if (differ) writePpm(path.join(outDir, `title-page.ppm`), title), writePpm(path.join(outDir, `title-desktop.ppm`), nativeTitle.pictures[0]);
+      assert.strictEqual(differ, 0, 'the title differs from the desktop build\'s');
     });
 
     await check('the session\'s keys reach the mode select, the graph and a flight, frame for frame', async () => {
+      await page.goto('about:blank');
+      await startPage(page, `${url}?holdAt=1&seed=${SEED}&lang=ja&now=${encodeURIComponent(NOW)}`);
       await playTo(LAST_FRAME);
       assert.strictEqual(grabbed.length, shotFrames.length);
       const report = grabbed.map((g, i) => ({ frame: g.frame, node: differingPixels(g.pixels, node.pictures[i]),
         native: differingPixels(g.pixels, native.pictures[i]) }));
       console.log('     frame: pixels differing from the WebAssembly build / the desktop build (text glyphs)');
       for (const r of report) console.log(`     ${r.frame}: ${r.node} / ${r.native}`);
-      for (const r of report) assert.strictEqual(r.node, 0, `frame ${r.frame} differs from the headless WebAssembly run`);
+      grabbed.forEach((g, i) => {
+        if (report[i].node === 0 || g.frame < FIRST_COMPARED) return;
+        writePpm(path.join(outDir, `frame-${g.frame}-page.ppm`), g.pixels);
+        writePpm(path.join(outDir, `frame-${g.frame}-headless.ppm`), node.pictures[i]);
+      });
+      for (const r of report)
+        if (r.frame >= FIRST_COMPARED) assert.strictEqual(r.node, 0, `frame ${r.frame} differs from the headless WebAssembly run`);
     });
 
     let kept = null;
     await check('a screenshot downloads as PNG, and the records survive a reload', async () => {
+      await page.keyboard.down('ControlLeft');
+      await page.evaluate((n) => TorvelPage.advance(n), LAST_FRAME + 2);
+      await page.keyboard.up('ControlLeft');
+      await page.evaluate((n) => TorvelPage.advance(n), LAST_FRAME + 3);
+      await waitFor(() => fs.readdirSync(downloads).some((f) => f.endsWith('.png')));
       await page.waitForFunction(() => TorvelPage.state().flushes > 0 && !TorvelPage.state().syncing, { timeout: 10000 });
       const pngs = fs.readdirSync(downloads).filter((f) => f.endsWith('.png'));
       assert.ok(pngs.length >= 1, 'no PNG downloaded');
@@ -164,23 +192,25 @@ async function main() {
       assert.deepStrictEqual(errors, []);
     });
 
-    await check('a hidden tab holds the game and its sound', async () => {
-      const other = await browser.newPage();
-      await other.bringToFront();
+    await check('a hidden page holds the game and its sound', async () => {
+      // The browser's window minimised: the page is hidden, as a tab behind another is.
+      const { windowId } = await cdp.send('Browser.getWindowForTarget');
+      await cdp.send('Browser.setWindowBounds', { windowId, bounds: { windowState: 'minimized' } });
       await page.waitForFunction(() => document.hidden, { timeout: 5000 });
+      await page.waitForFunction(() => TorvelPage.state().held);
       const held = await page.evaluate(() => TorvelPage.state());
       await new Promise((r) => setTimeout(r, 1000));
       const later = await page.evaluate(() => TorvelPage.state());
-      assert.strictEqual(later.shown, held.shown, 'frames went on in a hidden tab');
+      assert.strictEqual(later.shown, held.shown, 'frames went on in a hidden page');
       assert.strictEqual(later.audio, 'suspended');
-      await page.bringToFront();
+      await cdp.send('Browser.setWindowBounds', { windowId, bounds: { windowState: 'normal' } });
       await page.waitForFunction((n) => TorvelPage.state().shown > n + 10, {}, later.shown);
-      await other.close();
+      assert.strictEqual((await page.evaluate(() => TorvelPage.state())).audio, 'running');
     });
   } finally {
     await browser.close();
     server.close();
-    for (const d of [node.dir, native.dir, downloads]) fs.rmSync(d, { recursive: true, force: true });
+    for (const d of [node.dir, native.dir, nativeTitle.dir, downloads]) fs.rmSync(d, { recursive: true, force: true });
   }
   if (errors.length) console.log('page errors:', errors);
   console.log(failed ? `${failed} failed` : 'all passed');

@@ -59,9 +59,8 @@ EM_JS(void, page_records, (int importing), {
 });
 EM_JS(void, page_caption, (const char* caption), { document.title = UTF8ToString(caption); });
 EM_JS(double, page_random, (), { return TorvelPage.randomSeed(); });
-EM_JS(void, page_local_time, (int32_t* out), {
-    const d = new Date();
-    const parts = [d.getFullYear(), d.getMonth() + 1, d.getDate(), d.getHours(), d.getMinutes(), d.getSeconds()];
+EM_JS(void, page_local_time, (int32_t* out, double micros), {
+    const parts = TorvelPage.localTime(micros);
     for (let i = 0; i < 6; ++i) HEAP32[(out >> 2) + i] = parts[i];
 });
 // clang-format on
@@ -94,12 +93,14 @@ public:
     int present(const uint32_t* pixels, int width, int height) override {
         show(pixels, width, height);
         ++frames_;
+        // The page's events land as they come, while the game sleeps: the
+        // frame just made has read its taps, and the next one keeps these.
+        input_.beginFrame();
         page_wait_step();
         return 0;
     }
 
     int pump() override {
-        input_.beginFrame();
         afterEvents();
         return 0;
     }
@@ -139,7 +140,7 @@ public:
     void sleepMicros(int64_t us) override { slept_ += us; }
     DateTime localTime() override {
         int32_t t[6];
-        page_local_time(t);
+        page_local_time(t, double(nowMicros()));
         return DateTime{t[0], t[1], t[2], t[3], t[4], t[5]};
     }
     uint64_t randomSeed() override { return uint64_t(page_random()); }
