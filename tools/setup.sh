@@ -48,6 +48,8 @@ WEB_PACKAGES=(emscripten nodejs dpkg-dev libinih-dev)
 # The page's tests and benchmark: Debian's Chromium, driven by puppeteer-core
 # from npm.
 WEB_PACKAGES+=(chromium npm)
+# The page's sounds packed as Ogg Vorbis.
+WEB_PACKAGES+=(vorbis-tools)
 
 build() {
     local tests="$1"

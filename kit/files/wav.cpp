@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "kit/files/wav.h"
+
+#include "kit/files/vorbis_sound.h"
 #include "kit/files/regular_file.h"
 
 namespace {
@@ -159,7 +161,11 @@ bool LoadWav(const char* path, SoundData& out) {
 bool LoadGameSound(const char* path, SoundData& out) {
     if (!path) return false;
     FILE* f = OpenRegularFile(path);
-    if (!f) return false;
+    if (!f) {
+        // A data folder packed small keeps its sounds as Ogg Vorbis.
+        const std::string ogg = VorbisSibling(path);
+        return !ogg.empty() && LoadVorbis(ogg.c_str(), kMaxSoundSeconds, out);
+    }
     double seconds = 0;
     const bool tooLong = DeclaredSeconds(f, seconds) && seconds > kMaxSoundSeconds;
     fclose(f);

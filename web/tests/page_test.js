@@ -81,6 +81,10 @@ async function main() {
   try {
     const page = await browser.newPage();
     page.on('pageerror', (e) => errors.push(String(e)));
+    // What the game says on its standard error: a picture or sound the
+    // page's pack lacks, or could not be decoded, is said there.
+    const said = [];
+    page.on('console', (m) => { if (/^torvel: /.test(m.text())) said.push(m.text()); });
     const cdp = await page.createCDPSession();
     await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
 
@@ -114,6 +118,7 @@ async function main() {
       const differ = differingPixels(title, nativeTitle.pictures[0]);
       if (differ) writePpm(path.join(outDir, `title-page.ppm`), title), writePpm(path.join(outDir, `title-desktop.ppm`), nativeTitle.pictures[0]);
       assert.strictEqual(differ, 0, 'the title differs from the desktop build\'s');
+      assert.deepStrictEqual(said.filter((line) => !/settings/.test(line)), [], 'the game said something was wrong');
     });
 
     await check('the session\'s keys reach the mode select, the graph and a flight, frame for frame', async () => {
