@@ -210,9 +210,12 @@ var TorvelPage = (function () {
     return true;
   }
 
+  const showTimes = [];
   function show(ptr, width, height) {
+    const t0 = performance.now();
     const bytes = new Uint8ClampedArray(HEAPU8.buffer, ptr, width * height * 4);
     context.putImageData(new ImageData(bytes, width, height), 0, 0);
+    if (showTimes.length < 100000) showTimes.push(performance.now() - t0);
     if (firstPicture === null) firstPicture = performance.now();
   }
 
@@ -486,6 +489,7 @@ var TorvelPage = (function () {
                     syncing: syncing, held: heldResolve !== null, audio: audio ? audio.state : 'none',
                     hidden: document.hidden }),
     frameTimes: () => frameTimes.slice(),
+    showTimes: () => showTimes.slice(),
     play: (events) => {
       for (const e of events) {
         if (!script.has(e[0])) script.set(e[0], []);
