@@ -54,13 +54,6 @@ function fontBytes() {
 
 async function main() {
   const { server, stats, url } = await start(pageDir);
-  // A web host sends files it compressed before: the server's own first
-  // compression is kept out of the first picture's time.
-  for (const name of fs.readdirSync(pageDir))
-    await new Promise((resolve) => require('http').get(url + name, { headers: { 'Accept-Encoding': 'gzip' } },
-      (res) => res.resume().on('end', resolve)));
-  stats.bytes = 0;
-  stats.files = {};
   const browser = await launch(puppeteer, ['--autoplay-policy=no-user-gesture-required']);
   try {
     const page = await browser.newPage();

@@ -39,6 +39,12 @@ function start(folder, port = 0) {
       res.end(req.method === 'HEAD' ? undefined : body);
     });
   });
+  // Compressed once before the first request, as a host keeps them.
+  for (const name of fs.readdirSync(root)) {
+    const file = path.join(root, name);
+    const st = fs.statSync(file);
+    if (st.isFile()) packed.set(file, { mtime: st.mtimeMs, gz: zlib.gzipSync(fs.readFileSync(file), { level: 9 }) });
+  }
   return new Promise((resolve) => {
     server.listen(port, '127.0.0.1', () => resolve({ server, stats, url: `http://127.0.0.1:${server.address().port}/` }));
   });
