@@ -61,7 +61,8 @@ async function main() {
     // First picture: the page opened with a fresh profile, started at once.
     await page.goto(`${url}?autostart&seed=7&lang=ja`);
     await page.waitForFunction(() => TorvelPage.state().firstPicture !== null, { timeout: 30000 });
-    const first = await page.evaluate(() => TorvelPage.state().firstPicture);
+    const startState = await page.evaluate(() => TorvelPage.state());
+    const first = startState.firstPicture;
     const transfer = stats.bytes;
     const files = { ...stats.files };
 
@@ -74,9 +75,14 @@ async function main() {
       .filter((e) => e.key && e.frame <= FRAMES)
       .map((e) => [from + e.frame, SCANCODES[e.key], e.down]);
     await page.evaluate((ev) => TorvelPage.play(ev), events);
-    const t0 = await page.evaluate(() => performance.now());
-    await page.waitForFunction((n) => TorvelPage.state().shown >= n, { timeout: FRAMES * 40, polling: 1000 }, from + FRAMES);
-    const t1 = await page.evaluate(() => performance.now());
+    const until = Date.now() + FRAMES * 40;
+    while ((await page.evaluate(() => TorvelPage.state().shown)) < from + FRAMES) {
+      if (Date.now() > until) throw new Error('the replay did not reach its last frame');
+      await new Promise((r) => setTimeout(r, 1000));
+    }
+    // The replay's frames per second from the times its steps began.
+    const starts = await page.evaluate(() => TorvelPage.stepStarts());
+    const t1 = starts[starts.length - 1], t0 = starts[starts.length - 1 - FRAMES];
     const times = (await page.evaluate(() => TorvelPage.frameTimes())).slice(-FRAMES);
     const sorted = [...times].sort((a, b) => a - b);
     const heaviest = times.map((t, i) => [t, i + 1]).sort((a, b) => b[0] - a[0]).slice(0, 5);
@@ -97,6 +103,7 @@ async function main() {
     const fonts = fontBytes();
     console.log(`    of which font files  ${(fonts / 1e6).toFixed(3)} MB (the pack's FreeType faces); without them ${((transfer - fonts) / 1e6).toFixed(3)} MB`);
     row('first picture from a local server', first / 1000, 's', GOAL_FIRST_PICTURE_S, true);
+    console.log(`    page loaded and unpacked ${(startState.readyAt / 1000).toFixed(2)} s, the game's start-up to its first frame ${((first - startState.startedAt) / 1000).toFixed(2)} s`);
   } finally {
     await browser.close();
     server.close();

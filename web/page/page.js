@@ -39,7 +39,7 @@ var TorvelPage = (function () {
   const PAD_TRIGGERS = { 6: 4, 7: 5 };
 
   let canvas = null, context = null, audio = null;
-  let started = false, shown = 0, firstPicture = null;
+  let started = false, shown = 0, firstPicture = null, readyAt = null, startedAt = null;
   let stepResolve = null, heldResolve = null, heldTimer = 0;
   let acc = 0, lastTick = null, workFrom = null;
   // A test may stop the game on a frame to look at it, and step it on
@@ -49,6 +49,7 @@ var TorvelPage = (function () {
   let holdAt = stepped ? Number(params.get('holdAt')) : Infinity;
   let reached = null;
   const frameTimes = [];
+  const stepStarts = [];
   const pads = [];
   let syncing = false, syncAgain = false, syncTimer = 0, lastSync = 0;
   let flushes = 0;
@@ -242,6 +243,7 @@ var TorvelPage = (function () {
     const resolve = stepResolve;
     stepResolve = null;
     workFrom = performance.now();
+    if (stepStarts.length < 100000) stepStarts.push(workFrom);
     resolve();
   }
 
@@ -297,7 +299,10 @@ var TorvelPage = (function () {
     });
   }
 
-  // ---- Sound.
+  // ---- Sound. A ScriptProcessor pulls the mixer on the page's own thread,
+  // as SDL's audio callback pulls it on the desktop; an AudioWorklet would
+  // need the mixer's output handed over in shared memory, which a page gets
+  // only with cross-origin isolation headers that a plain host does not send.
   function startAudio() {
     const Context = window.AudioContext || window.webkitAudioContext;
     if (!Context) return;
@@ -419,6 +424,7 @@ var TorvelPage = (function () {
 
   // ---- The start: the module ready, then a click or a key.
   function waitForStart() {
+    readyAt = performance.now();
     const cover = document.getElementById('start');
     cover.textContent = japanese ? 'クリックかキーで始めます' : 'Click or press a key to start';
     cover.hidden = false;
@@ -436,6 +442,7 @@ var TorvelPage = (function () {
   }
 
   function startGame() {
+    startedAt = performance.now();
     startAudio();
     const args = [];
     // The browser's language until the player chooses one in the menu.
@@ -485,11 +492,12 @@ var TorvelPage = (function () {
     windowSettings: windowSettings, exportRecords: exportRecords, importRecords: importRecords, importFile: importFile,
     randomSeed: randomSeed, localTime: localTime, mountSaved: mountSaved, waitForStart: waitForStart, links: links,
     // For the tests and the benchmark.
-    state: () => ({ started: started, shown: shown, firstPicture: firstPicture, flushes: flushes, lastSync: lastSync,
+    state: () => ({ started: started, shown: shown, firstPicture: firstPicture, readyAt: readyAt, startedAt: startedAt, flushes: flushes, lastSync: lastSync,
                     syncing: syncing, held: heldResolve !== null, audio: audio ? audio.state : 'none',
                     hidden: document.hidden }),
     frameTimes: () => frameTimes.slice(),
     showTimes: () => showTimes.slice(),
+    stepStarts: () => stepStarts.slice(),
     play: (events) => {
       for (const e of events) {
         if (!script.has(e[0])) script.set(e[0], []);
