@@ -171,30 +171,53 @@ async function main() {
     await check('Import records refuses a file of another size and takes a record file as the game takes one', async () => {
       const hostile = path.join(downloads, 'hostile.torvel');
       fs.writeFileSync(hostile, Buffer.alloc(RECORD_BYTES - 1, 0xff));
-      const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('#import')]);
-      await chooser.accept([hostile]);
-      await page.waitForFunction(() => /327,616/.test(document.getElementById('notice').textContent));
-      const after = Buffer.from(await page.evaluate(() => Array.from(Module.FS.readFile(TorvelPage.recordPath))));
-      assert.ok(after.equals(kept), 'a refused import changed the records');
-      // Any bytes of the right size: read as the game reads its own file.
-      const other = path.join(downloads, 'other.torvel');
-      const bytes = Buffer.alloc(RECORD_BYTES);
-      for (let i = 0; i < bytes.length; ++i) bytes[i] = (i * 2654435761) >>> 24;
-      fs.writeFileSync(other, bytes);
-      // From the pause menu this time: its last item.
+      // From the pause menu: its last item.
       await page.keyboard.press('Escape');
       await page.waitForFunction(() => TorvelPage.state().held);
       await page.keyboard.press('ArrowUp');
       await page.screenshot({ path: path.join(outDir, 'pause-menu.png') });
-      const [menuChooser] = await Promise.all([page.waitForFileChooser(), page.keyboard.press('Enter')]);
-      await menuChooser.accept([other]);
-      await waitFor(async () => Buffer.from(await page.evaluate(() => Array.from(Module.FS.readFile(TorvelPage.recordPath)))).equals(bytes));
+      const [menuChooser] = await Promise.all([page.waitForFileChooser({ timeout: 10000 }).catch(() => {
+        throw new Error('no file chooser from the pause menu\'s Import records');
+      }), page.keyboard.press('Enter')]);
+      await menuChooser.accept([hostile]);
+      await page.waitForFunction(() => /327,616/.test(document.getElementById('notice').textContent));
+      const after = Buffer.from(await page.evaluate(() => Array.from(Module.FS.readFile(TorvelPage.recordPath))));
+      assert.ok(after.equals(kept), 'a refused import changed the records');
       await page.keyboard.press('Escape');
+      // Any bytes of the right size, from the page's link: read as the game
+      // reads its own file.
+      const other = path.join(downloads, 'other.torvel');
+      const bytes = Buffer.alloc(RECORD_BYTES);
+      for (let i = 0; i < bytes.length; ++i) bytes[i] = (i * 2654435761) >>> 24;
+      fs.writeFileSync(other, bytes);
+      const [chooser] = await Promise.all([page.waitForFileChooser({ timeout: 10000 }).catch(() => {
+        throw new Error('no file chooser from the page\'s Import link');
+      }), page.click('#import')]);
+      await chooser.accept([other]);
+      await waitFor(async () => Buffer.from(await page.evaluate(() => Array.from(Module.FS.readFile(TorvelPage.recordPath)))).equals(bytes));
       // The game takes the file up at its next screen and plays on.
       await page.keyboard.press('Enter');
       const before = (await page.evaluate(() => TorvelPage.state())).shown;
       await page.waitForFunction((n) => TorvelPage.state().shown > n + 120, {}, before);
       assert.deepStrictEqual(errors, []);
+    });
+
+    await check('a first start speaks the browser\'s language and keeps it in the settings', async () => {
+      const context = await browser.createBrowserContext();
+      const fresh = await context.newPage();
+      await fresh.evaluateOnNewDocument(() => Object.defineProperty(navigator, 'languages', { get: () => ['en-US', 'en'] }));
+      await fresh.goto(url);
+      await fresh.waitForFunction(() => !document.getElementById('start').hidden, { timeout: 30000 });
+      assert.strictEqual(await fresh.$eval('#start', (e) => e.textContent), 'Click or press a key to start');
+      await fresh.click('#start');
+      // The first start's How to play, closed with RETURN, saves the settings.
+      await fresh.waitForFunction(() => TorvelPage.state().held);
+      await fresh.keyboard.press('Enter');
+      const path = '/idb/config/torvel/settings.ini';
+      await fresh.waitForFunction((p) => Module.FS.analyzePath(p).exists, {}, path);
+      const settings = await fresh.evaluate((p) => Module.FS.readFile(p, { encoding: 'utf8' }), path);
+      assert.match(settings, /^language\s*=\s*en\s*$/m);
+      await context.close();
     });
 
     await check('a hidden page holds the game and its sound', async () => {
