@@ -30,4 +30,9 @@ done
 if [ -f "$root/build-web/torvel-node.js" ]; then
     "$root/web/node_bench.sh" "$root/build" || status=1
 fi
+# The page in headless Chromium, when ./test.sh has built it.
+if [ -f "$root/build-web/page/torvel.js" ] && [ -x /usr/bin/chromium ]; then
+    echo
+    "$root/web/page_bench.sh" "$root/build" || status=1
+fi
 exit "$status"

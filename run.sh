@@ -5,6 +5,8 @@
 #                        screenshots stay
 #   ./run.sh package     builds build/torvel_VERSION_ARCH.deb
 #   ./run.sh windows     cross-builds build-win/torvel-windows-x64.zip
+#   ./run.sh web [PORT]  builds the page into build-web/page and serves it on
+#                        127.0.0.1 (default port 8060), printing the address
 set -euo pipefail
 cd "$(dirname "$0")"
 . tools/setup.sh
@@ -22,6 +24,11 @@ case "${1:-}" in
         # Started from the home folder, as the menu starts it.
         cd "$HOME"
         exec "$HOME/.local/bin/torvel" --where
+        ;;
+    web)
+        need_packages "${WEB_PACKAGES[@]}"
+        web/build.sh build
+        exec node web/page_server.js build-web/page "${2:-8060}"
         ;;
     package)
         need_packages "${PACKAGE_PACKAGES[@]}"

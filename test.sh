@@ -25,6 +25,9 @@ tools/mutants_check.sh
 need_packages "${WEB_PACKAGES[@]}"
 web/build.sh build
 web/tests/node_replays.sh build
+# The page in headless Chromium: the title, the session's keys frame for
+# frame, records kept over a reload, export and import, a hidden tab.
+web/tests/page_tests.sh build
 
 # The Windows build under Wine: the same replays to the same bytes, the
 # record file's safety with the same messages, the suite's headless tests,

@@ -51,6 +51,7 @@ void UseKeptSettings(const CommandLine& cl) {
     g_kept.firstStart = !g_kept.path.empty() && lstat(g_kept.path.c_str(), &st) != 0 && errno == ENOENT;
     PlayerSettings settings = LoadSettingsFile(g_kept.path, g_kept.loadNote);
     g_kept.fileLanguage = settings.language;
+    if (cl.hasLanguage && g_kept.firstStart && kFirstStartKeepsLanguage) g_kept.fileLanguage = cl.language;
     if (cl.hasLanguage) {
         g_kept.languageFromCommandLine = true;
         g_kept.commandLineLanguage = cl.language;

@@ -11,6 +11,9 @@ inline const InputNames& WindowInputNames() { return WebInputNames(); }
 // the page itself.
 inline void AskWindowForward() {}
 inline void ShowRefusalBox(const char*, const char*) {}
+// The page gives the browser's language with --lang at a first start: the
+// new settings file keeps it as the player's.
+constexpr bool kFirstStartKeepsLanguage = true;
 #else
 #include "kit/backends/sdl/sdl_backend.h"
 #include "kit/backends/sdl/sdl_input_names.h"
@@ -19,4 +22,5 @@ inline KitBackend* KitMakeWindowBackend() { return KitMakeSdlBackend(); }
 inline const InputNames& WindowInputNames() { return SdlInputNames(); }
 inline void AskWindowForward() { SdlAskWindowForward(); }
 inline void ShowRefusalBox(const char* title, const char* text) { ShowSdlMessageBox(title, text); }
+constexpr bool kFirstStartKeepsLanguage = false;
 #endif

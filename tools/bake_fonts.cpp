@@ -36,8 +36,10 @@ std::string ReadAll(const char* path) {
 }
 
 // The bytes beyond ASCII of the string literals of C++ source (comments
-// and character literals skipped; the game's sources use no raw strings).
-std::string LiteralText(const std::string& s) {
+// and character literals skipped; the game's sources use no raw strings),
+// or of a script's (the page's notices, which the game draws), whose
+// strings take any of its three quotes.
+std::string LiteralText(const std::string& s, bool script) {
     std::string out;
     for (size_t i = 0; i < s.size(); ++i) {
         if (s.compare(i, 2, "//") == 0) {
@@ -47,11 +49,12 @@ std::string LiteralText(const std::string& s) {
             i = s.find("*/", i + 2);
             if (i == std::string::npos) break;
             ++i;
-        } else if (s[i] == '"' || s[i] == '\'') {
+        } else if (s[i] == '"' || s[i] == '\'' || (script && s[i] == '`')) {
             const char quote = s[i];
-            for (++i; i < s.size() && s[i] != quote && s[i] != '\n'; ++i) {
+            const bool text = quote == '"' || script;
+            for (++i; i < s.size() && s[i] != quote && (quote == '`' || s[i] != '\n'); ++i) {
                 if (s[i] == '\\') ++i;
-                else if (quote == '"' && static_cast<unsigned char>(s[i]) >= 0x80) out += s[i];
+                else if (text && static_cast<unsigned char>(s[i]) >= 0x80) out += s[i];
             }
         }
     }
@@ -72,7 +75,9 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "torvel_bake_fonts: cannot read %s\n", argv[i]);
             return 1;
         }
-        characters += LiteralText(source);
+        const std::string name = argv[i];
+        const bool script = name.size() > 3 && name.compare(name.size() - 3, 3, ".js") == 0;
+        characters += LiteralText(source, script);
     }
     // Run where no data/ is, so the kit finds no atlas baked before.
     char folder[] = "/tmp/torvel-bake-XXXXXX";

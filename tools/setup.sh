@@ -45,6 +45,11 @@ TEST_PACKAGES+=(openbox)
 # The web build (web/build.sh): emscripten with its Node, dpkg-source for
 # the libraries built from Debian's sources, Debian's ini.h.
 WEB_PACKAGES=(emscripten nodejs dpkg-dev libinih-dev)
+# The page's tests and benchmark: Debian's Chromium, driven by puppeteer-core
+# from npm.
+WEB_PACKAGES+=(chromium npm)
+# The page's sounds packed as Ogg Vorbis.
+WEB_PACKAGES+=(vorbis-tools)
 
 # The Windows build (windows/build.sh): mingw-w64's GCC with POSIX threads,
 # its zlib, dpkg-source for the libraries built from Debian's sources,

@@ -11,6 +11,14 @@
 namespace {
 
 constexpr int kItemCount = int(PauseItem::Count);
+// The window's own list: every item up to Quit, in the order of the enum.
+constexpr int kWindowItemCount = int(PauseItem::Quit) + 1;
+
+struct ListedItems {
+    const PauseItem* items = nullptr;  // null: the window's list
+    int count = kWindowItemCount;
+    void (*run)(PauseItem) = nullptr;
+} g_listed;
 constexpr int kScaleCount = kMaxWindowScale + 1;  // fit, 1x .. 4x
 
 struct Texts {
@@ -26,7 +34,7 @@ struct Texts {
 };
 constexpr Texts kJapanese = {
     {"再開", "音量", "消音", "音楽", "ウィンドウの大きさ", "全画面", "整数倍で拡大", "操作の設定", "遊び方", "自己ベストと競う",
-     "点滅を抑える", "言語", "終了"},
+     "点滅を抑える", "言語", "終了", "記録を書き出す", "記録を読み込む"},
     "一時停止",
     "オン",
     "オフ",
@@ -38,7 +46,7 @@ constexpr Texts kJapanese = {
 };
 constexpr Texts kEnglish = {
     {"Resume", "Volume", "Mute", "Music", "Window size", "Fullscreen", "Integer scaling", "Controls", "How to play",
-     "Race your best", "Reduce flashing", "Language", "Quit"},
+     "Race your best", "Reduce flashing", "Language", "Quit", "Export records", "Import records"},
     "Paused",
     "On",
     "Off",
@@ -100,6 +108,17 @@ int MenuFont(int size) {
 }  // namespace
 
 
+void PauseMenuListItems(const PauseItem* items, int count, void (*run)(PauseItem item)) {
+    g_listed = items && count > 0 ? ListedItems{items, count, run} : ListedItems{};
+}
+
+int PauseMenuItemCount() { return g_listed.count; }
+
+PauseItem PauseMenuItemAt(int index) {
+    if (index < 0 || index >= g_listed.count) return PauseItem::Count;
+    return g_listed.items ? g_listed.items[index] : PauseItem(index);
+}
+
 PauseAction PauseMenuKey(PauseMenu& menu, int code) {
     if (menu.page == PausePage::Controls) {
         const ControlsAction a = ControlsPageKey(menu.controls, menu.settings.bindings, code);
@@ -122,10 +141,11 @@ PauseAction PauseMenuKey(PauseMenu& menu, int code) {
         menu.askedByClose = false;
         return PauseAction::Resume;
     }
-    const PauseItem item = PauseItem(menu.selected);
+    const PauseItem item = PauseMenuItemAt(menu.selected);
+    const int count = PauseMenuItemCount();
     switch (code) {
-        case KEY_UP: menu.selected = (menu.selected + kItemCount - 1) % kItemCount; return PauseAction::None;
-        case KEY_DOWN: menu.selected = (menu.selected + 1) % kItemCount; return PauseAction::None;
+        case KEY_UP: menu.selected = (menu.selected + count - 1) % count; return PauseAction::None;
+        case KEY_DOWN: menu.selected = (menu.selected + 1) % count; return PauseAction::None;
         case KEY_LEFT:
         case KEY_RIGHT:
             return Step(menu.settings, item, code == KEY_LEFT ? -1 : 1) ? PauseAction::Changed : PauseAction::None;
@@ -143,6 +163,10 @@ PauseAction PauseMenuKey(PauseMenu& menu, int code) {
             }
             if (item == PauseItem::HowToPlay) {
                 menu.page = PausePage::HowToPlay;
+                return PauseAction::None;
+            }
+            if (item == PauseItem::ExportRecords || item == PauseItem::ImportRecords) {
+                if (g_listed.run) g_listed.run(item);
                 return PauseAction::None;
             }
             return Step(menu.settings, item, 1) ? PauseAction::Changed : PauseAction::None;
@@ -210,7 +234,8 @@ void DrawPauseMenu(Framebuffer& picture, void* context) {
     if (menu.page == PausePage::HowToPlay) return DrawHowToPlay(picture, menu.settings.bindings, font, small);
     if (menu.page == PausePage::QuitQuestion) return DrawQuitQuestion(picture, menu.quit, font, small);
     MenuDim(picture);
-    const int height = kPanelPadding * 2 + kLineHeight * (kItemCount + 2);
+    const int count = PauseMenuItemCount();
+    const int height = kPanelPadding * 2 + kLineHeight * (count + 2);
     const int left = (Framebuffer::kWidth - kPanelWidth) / 2;
     const int top = (Framebuffer::kHeight - height) / 2;
     MenuPanel(picture, left, top, kPanelWidth, height);
@@ -219,10 +244,11 @@ void DrawPauseMenu(Framebuffer& picture, void* context) {
     FontDrawText(picture, plain, font, left + kPanelPadding, y, kTextColour, t.title);
     y += kLineHeight * 3 / 2;
     char value[32];
-    for (int i = 0; i < kItemCount; ++i, y += kLineHeight) {
+    for (int i = 0; i < count; ++i, y += kLineHeight) {
+        const PauseItem item = PauseMenuItemAt(i);
         const uint32_t colour = MenuChoice(picture, font, left + kPanelPadding, left + kPanelPadding * 2, y,
-                                           i == menu.selected, PauseItemLabel(PauseItem(i)));
-        PauseItemValue(menu, PauseItem(i), value, sizeof value);
+                                           i == menu.selected, PauseItemLabel(item));
+        PauseItemValue(menu, item, value, sizeof value);
         FontDrawText(picture, plain, font, left + kValueColumn, y, colour, value);
     }
     FontDrawText(picture, plain, small, left + kPanelPadding, y + kLineHeight / 4, kHintColour, t.hint);

@@ -10,7 +10,7 @@
 
 enum class PauseItem {
     Resume, Volume, Mute, Music, WindowScale, Fullscreen, WholeNumber, Controls, HowToPlay, RaceYourBest, ReduceFlashing,
-    Language, Quit, Count
+    Language, Quit, ExportRecords, ImportRecords, Count
 };
 
 enum class PauseAction { None, Changed, Resume, Quit };
@@ -38,6 +38,14 @@ struct PauseMenu {
 // from then on.
 void PauseMenuAskToQuit(PauseMenu& menu, bool overTheGame);
 bool PauseMenuAsksToQuit(const PauseMenu& menu);
+
+// The items the menu lists, in order: by default the window's (Resume to
+// Quit); a page lists its own (no Quit, the records' export and import),
+// and run is called with the item chosen among those the menu does not
+// work itself. Selected counts in the listed items.
+void PauseMenuListItems(const PauseItem* items, int count, void (*run)(PauseItem item));
+int PauseMenuItemCount();
+PauseItem PauseMenuItemAt(int index);
 
 // One key press (a game key code) in the open menu. Changed: settings holds
 // the player's new settings.

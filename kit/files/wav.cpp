@@ -5,7 +5,11 @@
 #include <vector>
 
 #include "kit/files/wav.h"
+
+#include <string>
+
 #include "kit/files/regular_file.h"
+#include "kit/files/vorbis_sound.h"
 
 namespace {
 
@@ -198,6 +202,14 @@ bool CheckGameSound(const char* path, GameSoundShape* shape) {
 }
 
 bool LoadGameSound(const char* path, SoundData& out) {
+    if (!path) return false;
+    if (FILE* f = OpenRegularFile(path)) {
+        fclose(f);
+    } else {
+        // A data folder packed small keeps its sounds as Ogg Vorbis.
+        const std::string ogg = VorbisSibling(path);
+        return !ogg.empty() && LoadVorbis(ogg.c_str(), kMaxSoundSeconds, out);
+    }
     WavLayout layout;
     double seconds = 0;
     if (!GameSoundLayout(path, layout, seconds)) return false;

@@ -279,6 +279,35 @@ TEST(PauseMenuModel, KeysWalkTheItemsAndStepTheValuesWithinTheirRanges) {
     EXPECT_EQ(PauseMenuKey(m, KEY_ESCAPE), PauseAction::Resume);
 }
 
+// A page lists its own items: no Quit, the records' export and import run
+// by the page, and the window's list back once it lets go.
+TEST(PauseMenuModel, AListedMenuWalksItsOwnItemsAndHandsItsOwnItemsToItsRunner) {
+    static const PauseItem kListed[] = {PauseItem::Resume, PauseItem::Volume, PauseItem::ExportRecords,
+                                        PauseItem::ImportRecords};
+    static std::vector<PauseItem> ran;
+    ran.clear();
+    PauseMenuListItems(kListed, 4, [](PauseItem item) { ran.push_back(item); });
+    PauseMenu m;
+    EXPECT_EQ(PauseMenuItemCount(), 4);
+    EXPECT_EQ(PauseMenuKey(m, KEY_UP), PauseAction::None);
+    EXPECT_EQ(PauseMenuItemAt(m.selected), PauseItem::ImportRecords);  // wraps within the list
+    EXPECT_EQ(PauseMenuKey(m, KEY_RETURN), PauseAction::None);
+    EXPECT_EQ(PauseMenuKey(m, KEY_UP), PauseAction::None);
+    EXPECT_EQ(PauseMenuKey(m, KEY_LEFT), PauseAction::None);  // nothing to step
+    EXPECT_EQ(PauseMenuKey(m, KEY_RETURN), PauseAction::None);
+    EXPECT_EQ(ran, (std::vector<PauseItem>{PauseItem::ImportRecords, PauseItem::ExportRecords}));
+    EXPECT_EQ(PauseMenuKey(m, KEY_UP), PauseAction::None);
+    EXPECT_EQ(PauseMenuKey(m, KEY_LEFT), PauseAction::Changed);  // Volume, by its place in the list
+    EXPECT_EQ(PauseMenuKey(m, KEY_DOWN), PauseAction::None);
+    EXPECT_EQ(PauseMenuKey(m, KEY_DOWN), PauseAction::None);
+    EXPECT_EQ(PauseMenuKey(m, KEY_DOWN), PauseAction::None);
+    EXPECT_EQ(PauseMenuItemAt(m.selected), PauseItem::Resume);
+    EXPECT_EQ(PauseMenuItemAt(4), PauseItem::Count);
+    PauseMenuListItems(nullptr, 0, nullptr);
+    EXPECT_EQ(PauseMenuItemCount(), int(PauseItem::Quit) + 1);
+    EXPECT_EQ(PauseMenuItemAt(int(PauseItem::Quit)), PauseItem::Quit);
+}
+
 TEST(PauseMenuModel, EveryItemHasATextInBothLanguages) {
     const Language was = KitLanguage();
     PauseMenu m;
