@@ -47,7 +47,10 @@ TEST_PACKAGES+=(openbox)
 WEB_PACKAGES=(emscripten nodejs dpkg-dev libinih-dev)
 # The page's tests and benchmark: Debian's Chromium, driven by puppeteer-core
 # from npm.
-WEB_PACKAGES+=(chromium npm)
+WEB_PACKAGES+=(chromium)
+# NodeSource's Node carries its own npm, which Debian's npm package would
+# conflict with; Debian's Node needs the package.
+command -v npm >/dev/null || WEB_PACKAGES+=(npm)
 # The page's sounds packed as Ogg Vorbis.
 WEB_PACKAGES+=(vorbis-tools)
 
