@@ -399,9 +399,16 @@ protected:
             id_ = X("xdotool search --name TORVEL 2>/dev/null | head -n 1");
             return !id_.empty() || !game_->running();
         }) && !id_.empty()) << ReadFile(log_);
-        window_ = std::stoul(id_);
+        // The first window SDL makes may be replaced by one for the renderer:
+        // the one shown is looked up again until the title is in it.
+        ASSERT_TRUE(WaitFor([&] {
+            const std::string shown = X("xdotool search --onlyvisible --name TORVEL 2>/dev/null | tail -n 1");
+            if (shown.empty()) return false;
+            id_ = shown;
+            window_ = std::stoul(id_);
+            return Mean(700, 550) > 4;
+        })) << "the title is not shown";
         X("xdotool windowfocus --sync " + id_);
-        ASSERT_TRUE(WaitFor([&] { return Mean(700, 550) > 4; })) << "the title is not shown";
     }
     void TearDown() override {
         if (game_ && game_->running()) {
