@@ -47,7 +47,11 @@ home="$(where_home)"
 if [[ "$home" == *'\fresh-'*'\torvel' ]]; then ok "portable: home folder $home"; else fail "portable: home folder '$home'"; fi
 
 # The window, in portable mode, on a private X server.
-display=":$((90 + $$ % 100))"
+# A display number nobody holds (another test's server would answer the
+# check below and take the window instead).
+n=$((90 + $$ % 100))
+while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
+display=":$n"
 Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 export DISPLAY="$display"
