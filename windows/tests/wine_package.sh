@@ -16,11 +16,23 @@ here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/wine_env.sh"
 zip="$root/build-win/torvel-windows-x64.zip"
 look="${1:-$root/build-win/window-under-wine.png}"
-wine_up || exit 1
 fresh="$WINEPREFIX/drive_c/fresh-$$"
 elsewhere="$(mktemp -d)"
 xvfb=""
-trap 'rm -rf "$fresh" "$elsewhere"; [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null; wine_down' EXIT
+trap 'rm -rf "$fresh" "$elsewhere"; wine_down; [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null' EXIT
+# A private X server, up before Wine's first program: the desktop process
+# that program starts keeps the display it was started with, and one started
+# without a display refuses every window of the later programs.
+# A display number nobody holds (another test's server would answer the
+# check below and take the window instead).
+n=$((90 + $$ % 100))
+while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
+display=":$n"
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+export DISPLAY="$display"
+for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+wine_up || exit 1
 passed=0
 failed=0
 ok() { echo "ok   $1"; passed=$((passed + 1)); }
@@ -46,16 +58,7 @@ if [[ "$home" == *'\AppData\Roaming\torvel' ]]; then ok "installed: home folder 
 home="$(where_home)"
 if [[ "$home" == *'\fresh-'*'\torvel' ]]; then ok "portable: home folder $home"; else fail "portable: home folder '$home'"; fi
 
-# The window, in portable mode, on a private X server.
-# A display number nobody holds (another test's server would answer the
-# check below and take the window instead).
-n=$((90 + $$ % 100))
-while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
-display=":$n"
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-export DISPLAY="$display"
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+# The window, in portable mode.
 appdata_before="$(find "$WINEPREFIX/drive_c/users" -path '*Roaming/torvel*' 2>/dev/null | wc -l)"
 "$WINE" "$exe" </dev/null >"$elsewhere/window.out" 2>"$elsewhere/window.err" &
 game=$!
