@@ -6,9 +6,9 @@ Debian. Each row of the fault table (tools/mutants/faults.tsv) names a file,
 an exact piece of its text and a faulty replacement: the mistake a reviewer
 expects someone to make. Every fault is applied alone to a copy of the tree
 (never to the tree itself), the copy is rebuilt incrementally, and the tests
-run: first the tests of the fault's own room (stopping at the first
-failure), then, only when those all passed, the whole suite. The report
-says, for each fault, which test caught it, or that it slipped through.
+run, each in a process of its own: first the tests of the fault's own room
+(stopping at the first failure), then, only when those all passed, the
+whole suite. The report says, for each fault, which test caught it, or that it slipped through.
 
 A row marked "equivalent: reason" models a change that cannot alter
 anything anyone can observe; it is still run, and it is reported as
@@ -22,6 +22,8 @@ In the text and the replacement, \\n stands for a new line and \\t for a tab.
 
     tools/mutants.py                     every fault of the table
     tools/mutants.py --only 3,7          faults 3 and 7 (numbered from 1)
+    tools/mutants.py --without REGEX     the suite without some tests (what
+                                         was caught before they were written)
     tools/mutants.py --build CMD --tests CMD --table T --source DIR
                                          a project of its own: CMD runs in the
                                          copy; the tests fail by exit status
@@ -118,24 +120,6 @@ def room_suites(work, path):
     return []
 
 
-def failed_gtest(log):
-    with open(log, encoding="utf-8", errors="replace") as f:
-        text = f.read()
-    names = re.findall(r"^\[  FAILED  \] (\S+\.\S+)", text, re.M)
-    if names:
-        return names[0]
-    # A crash or a hang ends the program inside a test that never finished.
-    started = re.findall(r"^\[ RUN      \] (\S+)", text, re.M)
-    finished = set(re.findall(r"^\[       OK \] (\S+)", text, re.M))
-    unfinished = [n for n in started if n not in finished]
-    last = (text.strip().splitlines() or ["no output"])[-1][:80]
-    if "timed out" in text:
-        return (unfinished[-1] + " " if unfinished else "") + "(timed out)"
-    if unfinished:
-        return unfinished[-1] + " (the test program stopped: " + last + ")"
-    return "(the test program stopped: " + last + ")"
-
-
 def failed_ctest(log):
     with open(log, encoding="utf-8", errors="replace") as f:
         text = f.read()
@@ -144,8 +128,8 @@ def failed_ctest(log):
 
 
 class GameProject:
-    def __init__(self, work, jobs):
-        self.work, self.jobs = work, jobs
+    def __init__(self, work, jobs, without=""):
+        self.work, self.jobs, self.without = work, jobs, without
         self.build_dir = os.path.join(work, "build")
 
     def build(self, log):
@@ -155,17 +139,20 @@ class GameProject:
         return run(env_cmd, self.work, log, 3600) == 0
 
     def test(self, fault, log):
-        """None when every test passed, else the name of the first that failed."""
-        program = os.path.join(self.build_dir, "tests", "torvel_tests")
+        """None when every test passed, else the name of the first that failed.
+        ctest runs each test in a process of its own: in one shared process a
+        window test's settings would carry into the next and fail it, which
+        would be counted as a catch the fault did not make."""
         suites = room_suites(self.work, fault["file"])
+        ctest = ["ctest", "-j", str(self.jobs), "--stop-on-failure", "--output-on-failure"]
+        if self.without:
+            ctest += ["-E", self.without]
         if suites:
-            pattern = ":".join(s + ".*" for s in suites)
-            # Not brief: the line that starts each test names the one a crash ends.
-            if run([program, "--gtest_fail_fast", "--gtest_filter=" + pattern],
-                   self.build_dir, log, 900) != 0:
-                return failed_gtest(log)
-        if run(["ctest", "-j", str(self.jobs), "--stop-on-failure", "--output-on-failure"],
-               self.build_dir, log, 1800) != 0:
+            # Parameterised suites are listed by ctest as Prefix/Suite.Name/param.
+            room = r"^([A-Za-z0-9_]+/)?(" + "|".join(suites) + r")\."
+            if run(ctest + ["-R", room], self.build_dir, log, 1800) != 0:
+                return failed_ctest(log)
+        if run(ctest, self.build_dir, log, 1800) != 0:
             return failed_ctest(log)
         return None
 
@@ -193,6 +180,8 @@ def main():
     ap.add_argument("--build", default=None)
     ap.add_argument("--tests", default=None)
     ap.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
+    ap.add_argument("--without", default="",
+                    help="leave out the tests matching this ctest regex (the suite as it was before them)")
     ap.add_argument("--report", default=None, help="also write the report to this file")
     args = ap.parse_args()
 
@@ -209,7 +198,7 @@ def main():
     if args.build:
         project = OwnProject(work, args.build, args.tests)
     else:
-        project = GameProject(work, args.jobs)
+        project = GameProject(work, args.jobs, args.without)
     print(f"planted faults: {len(faults)} in {args.table}; copy in {work}", flush=True)
     if not project.build(os.path.join(logs, "base-build.log")):
         sys.exit("the unchanged copy does not build; see " + os.path.join(logs, "base-build.log"))
