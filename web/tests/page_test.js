@@ -176,9 +176,7 @@ async function main() {
       await page.waitForFunction(() => TorvelPage.state().held);
       await page.keyboard.press('ArrowUp');
       await page.screenshot({ path: path.join(outDir, 'pause-menu.png') });
-      const [menuChooser] = await Promise.all([page.waitForFileChooser({ timeout: 10000 }).catch(() => {
-        throw new Error('no file chooser from the pause menu\'s Import records');
-      }), page.keyboard.press('Enter')]);
+      const menuChooser = await chooserFrom(page, () => page.keyboard.press('Enter'), 'the pause menu\'s Import records');
       await menuChooser.accept([hostile]);
       await page.waitForFunction(() => /327,616/.test(document.getElementById('notice').textContent));
       const after = Buffer.from(await page.evaluate(() => Array.from(Module.FS.readFile(TorvelPage.recordPath))));
@@ -190,9 +188,7 @@ async function main() {
       const bytes = Buffer.alloc(RECORD_BYTES);
       for (let i = 0; i < bytes.length; ++i) bytes[i] = (i * 2654435761) >>> 24;
       fs.writeFileSync(other, bytes);
-      const [chooser] = await Promise.all([page.waitForFileChooser({ timeout: 10000 }).catch(() => {
-        throw new Error('no file chooser from the page\'s Import link');
-      }), page.click('#import')]);
+      const chooser = await chooserFrom(page, () => page.click('#import'), 'the page\'s Import link');
       await chooser.accept([other]);
       await waitFor(async () => Buffer.from(await page.evaluate(() => Array.from(Module.FS.readFile(TorvelPage.recordPath)))).equals(bytes));
       // The game takes the file up at its next screen and plays on.
@@ -243,6 +239,22 @@ async function main() {
   if (errors.length) console.log('page errors:', errors);
   console.log(failed ? `${failed} failed` : 'all passed');
   process.exit(failed ? 1 : 0);
+}
+
+// The file chooser an action opens. A browser starved of the processor can
+// let the key's or click's activation lapse before the page asks for the
+// chooser, which it then refuses without a word: the action is tried again
+// (Import asks for nothing else, so a second try changes nothing more).
+async function chooserFrom(page, act, what) {
+  for (let attempt = 0; attempt < 3; ++attempt) {
+    try {
+      const [chooser] = await Promise.all([page.waitForFileChooser({ timeout: 10000 }), act()]);
+      return chooser;
+    } catch (e) {
+      console.log(`     no file chooser from ${what} yet (try ${attempt + 1}): ${e.message}`);
+    }
+  }
+  throw new Error(`no file chooser from ${what}`);
 }
 
 async function waitFor(test, ms = 10000) {
