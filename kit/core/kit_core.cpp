@@ -98,12 +98,17 @@ int KitInit() {
         k.ownedBackend.reset(g_backendMaker());
         k.backend = k.ownedBackend.get();
     }
-    if (!k.framebuffer) k.framebuffer = std::make_unique<Framebuffer>();
+    k.startError.clear();
+    if (k.framebuffer) {
+        RasterClear(*k.framebuffer);
+    } else if (!(k.framebuffer = NewClearFramebuffer())) {
+        k.startError = "cannot start: out of memory";
+        k.backend = nullptr;
+        return -1;
+    }
     k.picture = k.framebuffer.get();
     DropQueued();
     QueueTarget(k.picture);
-    RasterClear(*k.framebuffer);
-    k.startError.clear();
     if (!k.backend || !k.backend->open(k.config, k.startError)) {
         if (k.startError.empty()) k.startError = "cannot start: the window could not be opened";
         k.backend = nullptr;
@@ -133,6 +138,14 @@ int KitInit() {
     else if (k.canDraw) LoadFontAtlas(k.fontAtlasError);
     KitDrawInit();
     ScreenshotWriterStart();
+    // The first frame, too, straight into the window's memory where it is
+    // lent (the window as set up above), so the kit's framebuffer is not
+    // written before a layer needs it.
+    if (uint32_t* lent = k.canDraw ? k.backend->frameMemory(Framebuffer::kWidth, Framebuffer::kHeight) : nullptr) {
+        k.picture = reinterpret_cast<Framebuffer*>(lent);
+        RasterClear(*k.picture);
+        QueueTarget(k.picture);
+    }
     return 0;
 }
 

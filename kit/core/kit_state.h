@@ -27,7 +27,7 @@ struct KitState {
     // Why the baked glyph atlas was not read at the last KitInit, or empty.
     std::string fontAtlasError;
 
-    std::unique_ptr<Framebuffer> framebuffer;
+    FramebufferMemory framebuffer;
     // The frame being drawn and shown: the framebuffer, or memory the
     // backend lent for this frame (its window surface), which lasts only
     // until the backend handles events or shows anything else.

@@ -89,8 +89,33 @@ void MakeTable(Rendering& f, size_t count) {
 
 }  // namespace
 
+// A baked glyph into the rendering's own atlas, on its first use.
+void CopyBakedGlyph(Rendering& f, Glyph& g) {
+    const size_t baked = g.offset;
+    if (!PlaceGlyph(f, g.w, g.h, g.offset)) {
+        g.state = kFailed;
+        return;
+    }
+    g.state = kLoaded;
+    const int w = g.w - 2 * kFontPad, h = g.h - 2 * kFontPad;
+    StoreGlyphBitmap(f, g_baked.bytes.data() + baked, w, h, w, g);
+}
+
+// Before the baked atlas's bytes go, every glyph still waiting in them is
+// copied into its rendering, which outlives them.
+void CopyEveryBakedGlyph() {
+    for (auto& r : g_renderings) {
+        if (!r->fromBake) continue;
+        for (Glyph& g : r->ascii)
+            if (g.state == kInBakedAtlas) CopyBakedGlyph(*r, g);
+        for (ExtraGlyph& e : r->extra)
+            if (e.glyph.state == kInBakedAtlas) CopyBakedGlyph(*r, e.glyph);
+    }
+}
+
 Glyph* FindGlyph(Rendering& f, char32_t codepoint) {
     Glyph* g = GlyphSlot(f, codepoint);
+    if (g && g->state == kInBakedAtlas) CopyBakedGlyph(f, *g);
     if (g && g->state == kUnloaded) {
         g_notBaked += f.fromBake;
         RasteriseGlyph(f, codepoint, *g);
@@ -194,8 +219,9 @@ Rendering* MakeRendering(const std::string& name, int own, int size, bool bold, 
     return g_renderings.back().get();
 }
 
-// A rendering made from the baked atlas's: its glyphs copied into boxes of
-// an atlas of its own, with spare room for characters met later.
+// A rendering made from the baked atlas's: room in an atlas of its own for
+// its glyphs, each copied there when first drawn, and for characters met
+// later.
 Rendering* MakeBakedRendering(const std::string& name, int index, bool edge) {
     const BakedRendering& b = g_baked.renderings[size_t(index)];
     auto r = std::make_unique<Rendering>();
@@ -212,12 +238,8 @@ Rendering* MakeBakedRendering(const std::string& name, int index, bool edge) {
         if (!slot) continue;
         *slot = g.glyph;
         if (g.glyph.state != kLoaded) continue;
-        if (!PlaceGlyph(*r, g.glyph.w, g.glyph.h, slot->offset)) {
-            slot->state = kFailed;
-            continue;
-        }
-        const int w = g.glyph.w - 2 * kFontPad, h = g.glyph.h - 2 * kFontPad;
-        StoreGlyphBitmap(*r, g_baked.bytes.data() + g.bitmap, w, h, w, *slot);
+        slot->state = kInBakedAtlas;
+        slot->offset = uint32_t(g.bitmap);
     }
     g_renderings.push_back(std::move(r));
     g_bakedMade[size_t(2 * index + edge)] = g_renderings.back().get();
@@ -398,6 +420,7 @@ void FontShutdown() {
 
 bool FontUseBakedAtlas(std::vector<uint8_t> bytes, std::string& why) {
     FinishWarming();
+    CopyEveryBakedGlyph();
     const bool read = ReadBakedAtlas(std::move(bytes), g_baked, why);
     g_bakedMade.clear();
     return read;
@@ -405,6 +428,7 @@ bool FontUseBakedAtlas(std::vector<uint8_t> bytes, std::string& why) {
 
 void FontForgetBakedAtlas() {
     FinishWarming();
+    CopyEveryBakedGlyph();
     g_baked = BakedAtlas{};
     g_bakedMade.clear();
 }
@@ -425,6 +449,7 @@ bool FontFromBakedAtlas(int font) {
 std::vector<uint8_t> FontBakeAtlas() {
     FinishWarming();
     WarmEvery();
+    CopyEveryBakedGlyph();  // a file holds only whole glyphs
     std::vector<BakedFont> fonts;
     std::vector<const Rendering*> renderings;
     for (const auto& f : g_fonts) {

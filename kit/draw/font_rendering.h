@@ -18,10 +18,14 @@ constexpr int kFontPad = 1;  // room for the edge around each glyph
 // missing-glyph box) is kept in a baked atlas: a code point no face maps.
 constexpr char32_t kMissingGlyphKey = 0x10FFFF;
 
-enum GlyphState : uint8_t { kUnloaded, kLoaded, kBlank, kFailed };
+// kInBakedAtlas: a glyph of a rendering made from the baked atlas whose
+// coverage is still only in the atlas's bytes (its offset is there); it is
+// copied into the rendering's own atlas the first time it is asked for, so
+// only the glyphs a game draws take memory. Never stored in a file.
+enum GlyphState : uint8_t { kUnloaded, kLoaded, kBlank, kFailed, kInBakedAtlas };
 
 struct Glyph {
-    uint32_t offset = 0;  // of the box's first plane in the atlas
+    uint32_t offset = 0;  // of the box's first plane in the atlas (kInBakedAtlas: of its baked coverage)
     int16_t w = 0, h = 0;
     int16_t left = 0, top = 0;  // from the pen and the text's top to the box
     int32_t advance = 0;        // 26.6 pixels

@@ -24,6 +24,13 @@ bool RasterAllowAvx2(bool allowed) {
     return HasAvx2();
 }
 
+void FramebufferFree::operator()(Framebuffer* fb) const { std::free(fb); }
+
+FramebufferMemory NewClearFramebuffer() {
+    void* memory = std::calloc(1, sizeof(Framebuffer));
+    return FramebufferMemory(memory ? new (memory) Framebuffer : nullptr);
+}
+
 void RasterClear(Framebuffer& fb) {
     Framebuffer* const target = &fb;
     RunBands(

@@ -23,6 +23,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "kit/kit.h"
@@ -57,6 +58,16 @@ struct Framebuffer {
     static constexpr int kHeight = kScreenHeight;
     uint32_t pixels[kWidth * kHeight];
 };
+
+// A cleared framebuffer whose memory is taken only as it is written: it
+// comes from calloc, whose fresh pages are zero without being touched. The
+// window draws into the window's own memory, so its kit framebuffer may
+// never be written at all. Null when memory ran out.
+struct FramebufferFree {
+    void operator()(Framebuffer* fb) const;
+};
+using FramebufferMemory = std::unique_ptr<Framebuffer, FramebufferFree>;
+FramebufferMemory NewClearFramebuffer();
 
 // mode: BLEND_NONE, BLEND_ALPHA or BLEND_ADD; param already clamped 0..255.
 struct BlendState {

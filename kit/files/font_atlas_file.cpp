@@ -50,7 +50,14 @@ bool LoadFontAtlas(std::string& why) {
         FontForgetBakedAtlas();
         return false;
     }
+    // Room for the whole file at once: grown a chunk at a time, its earlier
+    // blocks would stay behind in the heap of the thread that reads it.
     std::vector<uint8_t> bytes;
+    if (std::fseek(file, 0, SEEK_END) == 0) {
+        const long size = std::ftell(file);
+        if (size > 0) bytes.reserve(std::min(size_t(size), kBakedAtlasMaxBytes + 1));
+    }
+    std::rewind(file);
     uint8_t chunk[65536];
     size_t got;
     while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0 && bytes.size() <= kBakedAtlasMaxBytes)

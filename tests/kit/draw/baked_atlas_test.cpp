@@ -60,10 +60,11 @@ std::vector<std::string> LinesOf(const BakedRendering& r) {
     return lines;
 }
 
-// The pages of the lines drawn with the font, edged text on a light ground
-// and every line twice, alpha-blended and added, as the game draws.
-std::vector<std::vector<uint32_t>> Pages(const BakedFont& f, const std::vector<std::string>& lines) {
-    const int font = FontCreate(f.face.c_str(), f.size, f.bold ? 10 : 1, f.edge ? FONT_EDGE : FONT_PLAIN);
+// The pages of the lines drawn with the font (made here, or the one
+// given), edged text on a light ground and every line twice, alpha-blended
+// and added, as the game draws.
+std::vector<std::vector<uint32_t>> Pages(const BakedFont& f, const std::vector<std::string>& lines, int font = -1) {
+    if (font < 0) font = FontCreate(f.face.c_str(), f.size, f.bold ? 10 : 1, f.edge ? FONT_EDGE : FONT_PLAIN);
     auto fb = std::make_unique<Framebuffer>();
     std::vector<std::vector<uint32_t>> pages;
     int y = kH;
@@ -116,6 +117,28 @@ TEST_F(BakedAtlasTest, DrawsTheSamePixelsAsFreeTypeForEveryFontAndCharacter) {
             EXPECT_TRUE(baked[p] == rasterised[p]) << "\"" << f.face << "\" " << f.size << (f.bold ? " bold" : "")
                                                    << (f.edge ? " edged" : "") << ", page " << p;
     }
+}
+
+// A font's glyphs come out of the atlas's bytes the first time each is
+// drawn; when those bytes go (another atlas read, or none), a font made
+// from them must still draw its characters not drawn yet.
+TEST_F(BakedAtlasTest, AFontKeepsItsGlyphsNotYetDrawnWhenTheAtlasGoes) {
+    const auto edged = std::find_if(atlas.fonts.begin(), atlas.fonts.end(), [](const BakedFont& f) { return f.edge; });
+    ASSERT_NE(edged, atlas.fonts.end());
+    const std::vector<std::string> lines = LinesOf(atlas.renderings[size_t(edged->rendering)]);
+    ASSERT_GE(lines.size(), 2u);
+    std::string why;
+    ASSERT_TRUE(FontUseBakedAtlas(bytes, why)) << why;
+    const std::vector<std::vector<uint32_t>> whole = Pages(*edged, lines);
+    FontShutdown();
+
+    ASSERT_TRUE(FontUseBakedAtlas(bytes, why)) << why;
+    (void)Pages(*edged, {lines[0]});
+    ASSERT_TRUE(FontFromBakedAtlas(0));
+    FontForgetBakedAtlas();
+    const std::vector<std::vector<uint32_t>> after = Pages(*edged, lines, 0);
+    ASSERT_EQ(after.size(), whole.size());
+    for (size_t p = 0; p < whole.size(); ++p) EXPECT_TRUE(after[p] == whole[p]) << "page " << p;
 }
 
 // Every font the game, its language switch and its pause menu make comes
