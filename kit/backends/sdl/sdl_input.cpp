@@ -20,8 +20,6 @@ constexpr MenuButton kMenuButtons[] = {
     {SDL_CONTROLLER_BUTTON_DPAD_LEFT, KEY_LEFT}, {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, KEY_RIGHT},
     {SDL_CONTROLLER_BUTTON_A, KEY_RETURN},
 };
-// One press of a wheel input is one notch.
-constexpr double kNotchesPerPress = 1.0;
 
 constexpr int kKeyboard = 0;
 
@@ -37,86 +35,10 @@ void SdlInput::readySlots() {
     slotsReady_ = true;
 }
 
-void SdlInput::beginFrame() {
-    for (bool& t : tapped_) t = false;
-}
-
-void SdlInput::press(int code, bool down, int source) {
-    if (code < 0 || code >= kCodes) return;
-    if (code == kWheelUpCode || code == kWheelDownCode) {
-        if (down) wheel_ += code == kWheelUpCode ? kNotchesPerPress : -kNotchesPerPress;
-        return;
-    }
-    int& h = held_[source][code];
-    if (down && h == 0) tapped_[code] = true;
-    h = down ? h + 1 : h > 0 ? h - 1 : 0;
-    if (!down) {
-        bool any = false;
-        for (int s = 0; s < kSources; ++s) any = any || held_[s][code] > 0;
-        if (!any) ignored_[code] = false;
-    }
-}
-
-void SdlInput::input(int& slot, int code, bool down, int source) {
-    if (down == (slot >= 0)) return;  // a repeat, or a release of nothing held
-    if (down) {
-        if (code < 0) return;
-        slot = code;
-        press(code, true, source);
-    } else {
-        press(slot, false, source);
-        slot = -1;
-    }
-}
-
-bool SdlInput::keyDown(int code) const {
-    if (code < 0 || code >= kCodes) return false;
-    if (tapped_[code]) return true;
-    if (ignored_[code]) return false;
-    for (int s = 0; s < kSources; ++s)
-        if (held_[s][code] > 0) return true;
-    return false;
-}
-
-void SdlInput::ignoreHeldKeys() {
-    for (int c = 0; c < kCodes; ++c) {
-        tapped_[c] = false;
-        for (int s = 0; s < kSources; ++s) ignored_[c] = ignored_[c] || held_[s][c] > 0;
-    }
-}
-
 void SdlInput::releaseAll() {
-    for (auto& source : held_)
-        for (int& h : source) h = 0;
-    for (int c = 0; c < kCodes; ++c) ignored_[c] = false;
+    keys_.releaseAll();
     slotsReady_ = false;
     readySlots();
-}
-
-double SdlInput::takeWheel() {
-    const double n = wheel_;
-    wheel_ = 0;
-    return n;
-}
-
-bool SdlInput::takeFullscreenToggle() {
-    const bool t = fullscreenToggle_;
-    fullscreenToggle_ = false;
-    return t;
-}
-
-void SdlInput::setCapturing(bool on) {
-    capturing_ = on;
-    capturedKey_ = capturedPad_ = -1;
-}
-
-bool SdlInput::takeCaptured(int& scancode, int& padInput) {
-    scancode = capturedKey_;
-    padInput = capturedPad_;
-    if (scancode < 0 && padInput < 0) return false;
-    capturedKey_ = capturedPad_ = -1;
-    capturing_ = false;
-    return true;
 }
 
 int SdlInput::padSlot(SDL_JoystickID id, bool add) {
@@ -150,8 +72,8 @@ void SdlInput::setAxis(int pad, int axis, int value) {
         const bool down = positive ? value > kStickDeadZone : value < -kStickDeadZone;
         const int in = PadAxis(axis, positive);
         int& slot = axisPressed_[pad][in - kPadAxisBase];
-        if (down && slot < 0 && capturing_) {
-            capturedPad_ = in;
+        if (down && slot < 0 && keys_.capturing()) {
+            keys_.capturePad(in);
             continue;
         }
         input(slot, CodeForPadInput(bindings_, in), down, source);
@@ -168,11 +90,11 @@ void SdlInput::handle(const SDL_Event& e) {
             if (sc < 0 || sc >= SDL_NUM_SCANCODES) break;
             if (down && !e.key.repeat &&
                 (sc == SDL_SCANCODE_F11 || (sc == SDL_SCANCODE_RETURN && (e.key.keysym.mod & KMOD_ALT)))) {
-                fullscreenToggle_ = true;
+                keys_.askFullscreenToggle();
                 return;  // Alt+Enter is not RETURN for the game
             }
-            if (down && capturing_ && sc != kEscapeScancode && keyPressed_[sc] < 0) {
-                if (!e.key.repeat) capturedKey_ = sc;
+            if (down && keys_.capturing() && sc != kEscapeScancode && keyPressed_[sc] < 0) {
+                if (!e.key.repeat) keys_.captureKey(sc);
                 break;
             }
             input(keyPressed_[sc], keyCode(sc), down, kKeyboard);
@@ -185,7 +107,7 @@ void SdlInput::handle(const SDL_Event& e) {
             double notches = e.wheel.y;
 #endif
             if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
-            wheel_ += notches;
+            keys_.addWheel(notches);
             break;
         }
         case SDL_CONTROLLERBUTTONDOWN:
@@ -195,8 +117,8 @@ void SdlInput::handle(const SDL_Event& e) {
             if (pad < 0 || button >= SDL_CONTROLLER_BUTTON_MAX) break;
             const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
             int& slot = buttonPressed_[pad][button];
-            if (down && capturing_ && button != kStartButton && slot < 0) {
-                capturedPad_ = PadButton(button);
+            if (down && keys_.capturing() && button != kStartButton && slot < 0) {
+                keys_.capturePad(PadButton(button));
                 break;
             }
             input(slot, buttonCode(button), down, 1 + pad);
