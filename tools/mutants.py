@@ -8,7 +8,10 @@ expects someone to make. Every fault is applied alone to a copy of the tree
 (never to the tree itself), the copy is rebuilt incrementally, and the tests
 run, each in a process of its own: first the tests of the fault's own room
 (stopping at the first failure), then, only when those all passed, the
-whole suite. The report says, for each fault, which test caught it, or that it slipped through.
+whole suite. A test that fails and then passes when run again alone failed
+for a busy machine, not for the fault: it is left out, named in the report,
+and the run goes on. The report says, for each fault, which test caught
+it, or that it slipped through.
 
 A row marked "equivalent: reason" models a change that cannot alter
 anything anyone can observe; it is still run, and it is reported as
@@ -130,6 +133,7 @@ def failed_ctest(log):
 class GameProject:
     def __init__(self, work, jobs, without=""):
         self.work, self.jobs, self.without = work, jobs, without
+        self.flaky = []  # of the last fault: tests that failed once and then passed
         self.build_dir = os.path.join(work, "build")
 
     def build(self, log):
@@ -143,18 +147,36 @@ class GameProject:
         ctest runs each test in a process of its own: in one shared process a
         window test's settings would carry into the next and fail it, which
         would be counted as a catch the fault did not make."""
+        self.flaky = []
         suites = room_suites(self.work, fault["file"])
-        ctest = ["ctest", "-j", str(self.jobs), "--stop-on-failure", "--output-on-failure"]
-        if self.without:
-            ctest += ["-E", self.without]
         if suites:
             # Parameterised suites are listed by ctest as Prefix/Suite.Name/param.
             room = r"^([A-Za-z0-9_]+/)?(" + "|".join(suites) + r")\."
-            if run(ctest + ["-R", room], self.build_dir, log, 1800) != 0:
-                return failed_ctest(log)
-        if run(ctest, self.build_dir, log, 1800) != 0:
-            return failed_ctest(log)
-        return None
+            caught = self.stage(["-R", room], log)
+            if caught:
+                return caught
+        return self.stage([], log)
+
+    def stage(self, chosen, log):
+        """Runs the chosen tests; the name of a test that failed twice, alone
+        the second time. A test that passes when run again alone failed for
+        the busy machine (a window test's timing), not for the fault: it is
+        left out and the stage goes on."""
+        while True:
+            left_out = [self.without] if self.without else []
+            left_out += ["^" + re.escape(name) + "$" for name in self.flaky]
+            ctest = ["ctest", "-j", str(self.jobs), "--stop-on-failure", "--output-on-failure"] + chosen
+            if left_out:
+                ctest += ["-E", "|".join(left_out)]
+            if run(ctest, self.build_dir, log, 1800) == 0:
+                return None
+            name = failed_ctest(log)
+            if name.startswith("("):
+                return name
+            if run(["ctest", "--output-on-failure", "-R", "^" + re.escape(name) + "$"], self.build_dir,
+                   log + ".again", 900) != 0:
+                return name
+            self.flaky.append(name)
 
 
 class OwnProject:
@@ -235,6 +257,9 @@ def main():
             finally:
                 with open(path, "w", encoding="utf-8") as f:
                     f.write(original)
+        flaky = getattr(project, "flaky", [])
+        if flaky and verdict not in ("stale", "unbuilt"):
+            by += (" " if by else "") + "(failed once, then passed alone: " + ", ".join(flaky) + ")"
         results.append((number, fault, verdict, by))
         print(f"{number:3d} {verdict:10s} {fault['file']}: {fault['mistake']}"
               + (f"  <- {by}" if by else "") + f"  [{time.time() - started:.0f} s]", flush=True)
