@@ -34,6 +34,13 @@ SDL_Event Axis(SDL_JoystickID pad, SDL_GameControllerAxis axis, int value) {
     return e;
 }
 
+SDL_Event FocusLost() {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    return e;
+}
+
 SDL_Event Removed(SDL_JoystickID pad) {
     SDL_Event e{};
     e.type = SDL_CONTROLLERDEVICEREMOVED;
@@ -96,6 +103,23 @@ TEST(WindowInput, KeysHeldAtAResumeStayUpUntilLetGo) {
     in.handle(Key(SDL_SCANCODE_RETURN, false));
     in.handle(Key(SDL_SCANCODE_RETURN, true));
     EXPECT_TRUE(in.keyDown(KEY_RETURN));
+}
+
+// Keys let go in another window never send their release here: losing the
+// focus lets go of everything, and the keys work again when pressed anew.
+TEST(WindowInput, KeysHeldWhenTheWindowLosesTheFocusAreLetGo) {
+    SdlInput in;
+    in.handle(Key(SDL_SCANCODE_LEFT, true));
+    in.handle(Button(7, SDL_CONTROLLER_BUTTON_DPAD_UP, true));
+    in.beginFrame();
+    ASSERT_TRUE(in.keyDown(KEY_LEFT));
+    in.handle(FocusLost());
+    in.beginFrame();
+    EXPECT_EQ(Down(in), "");
+    in.handle(Key(SDL_SCANCODE_LEFT, false));  // a release from before, arriving late
+    in.handle(Key(SDL_SCANCODE_LEFT, true));
+    in.beginFrame();
+    EXPECT_TRUE(in.keyDown(KEY_LEFT));
 }
 
 TEST(WindowInput, FullscreenKeysAreTheWindowsNotTheGames) {
