@@ -35,6 +35,7 @@ import argparse
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import time
@@ -80,7 +81,11 @@ def copy_tree(source, work):
                 continue
             if os.path.exists(dst) and same_file(src, dst):
                 continue
-            shutil.copy2(src, dst)
+            # A fresh time stamp, not the source's: a file put back over a
+            # fault left by a run that was stopped must be seen as newer
+            # than the objects built from the fault.
+            shutil.copyfile(src, dst)
+            shutil.copymode(src, dst)
 
 
 def same_file(a, b):
@@ -206,6 +211,8 @@ def main():
                     help="leave out the tests matching this ctest regex (the suite as it was before them)")
     ap.add_argument("--report", default=None, help="also write the report to this file")
     args = ap.parse_args()
+    # Stopped from outside, the pass still puts the fault's file back.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
 
     source = os.path.abspath(args.source)
     work = os.path.abspath(args.work or os.path.join(source, "build-mutants"))
