@@ -101,9 +101,11 @@ coverage_report() {
     cmake --build build-coverage -j"$(nproc)" --target torvel torvel_tests
     find build-coverage -name '*.gcda' -delete
     # The record-safety tests run the game as another user, whose counts
-    # must reach the build folder too (and whose stderr must stay clean).
+    # must reach the build folder too (and whose stderr must stay clean):
+    # the folders open to all, and the count files made by any test too.
     find build-coverage -type d -exec chmod a+rwx {} +
-    (cd build-coverage && ctest -j"$(nproc)" --output-on-failure) || echo "(some tests failed; coverage of the run as it went)"
+    (cd build-coverage && umask 000 && ctest -j"$(nproc)" --output-on-failure) ||
+        echo "(some tests failed; coverage of the run as it went)"
     local out=build-coverage/coverage
     mkdir -p "$out"
     local filters=(--root . --object-directory build-coverage --exclude 'tests/' --exclude 'bench/' --exclude 'build-coverage/'
