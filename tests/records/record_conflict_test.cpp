@@ -1,6 +1,7 @@
 // A record file changed behind the game's back between two save points is
 // never replaced: the game's image goes to a conflict copy beside it, and
-// the newer file is taken up at the next screen.
+// the newer file is taken up at the next screen. Records the game could not
+// read are never written at all.
 #include <sys/stat.h>
 
 #include <cstring>
@@ -120,4 +121,23 @@ TEST(RecordConflict, AFileChangedBetweenSavePointsIsKeptAndTheGamesImageGoesBesi
         EXPECT_TRUE(Read(kRecordFileName) == Image(run.game()));
         EXPECT_EQ(ConflictCopies(), copies) << "no new copy";
     }
+}
+
+// Records the game could not read are never written, whatever the save
+// points: a game that met them at its start (the window's start check
+// refuses them; a game started past it keeps saving off) leaves them as
+// they are, a link whose target is missing included, which a save would
+// otherwise follow and fill.
+TEST(RecordConflict, RecordsTheGameCouldNotReadAreNeverWritten) {
+    TempWorkFolder folder;
+    fs::create_symlink("missing.torvel", kRecordFileName);
+    testing::internal::CaptureStderr();
+    GameRun run;
+    Press(run);
+    Press(run);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(fs::exists("missing.torvel")) << "a save followed the link";
+    EXPECT_TRUE(fs::is_symlink(kRecordFileName));
+    EXPECT_TRUE(ConflictCopies().empty());
+    EXPECT_NE(err.find("symbolic link to something that does not exist"), std::string::npos) << err;
 }
