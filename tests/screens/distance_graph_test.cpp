@@ -256,6 +256,27 @@ TEST_F(GraphTest, TheWheelStopsAtItsLimitsAndTurnsBackAtOnce) {
     EXPECT_EQ(d.points, 30);
 }
 
+// Every play is labelled down to a width of 24 between plays, and only the
+// first and every fifth below it.
+TEST_F(GraphTest, EveryPlayIsLabelledDownToTheLabelWidthAndNotBelow) {
+    struct Case {
+        double width;
+        size_t labels;
+    };
+    const Case kCases[] = {{24.0, 30}, {23.5, 7}};
+    for (const Case& c : kCases) {
+        GameRun run;
+        for (int p = 1; p <= 30; ++p) RecordPlay(run.game().records, 0, 10.0 * p);
+        OpenGraph(run);
+        GraphState& gr = run.game().graph;
+        // The wheel's sums held at the width: its smoothing keeps them there.
+        gr.wheelTotal = gr.wheelSmoothed = c.width - 50;
+        ASSERT_TRUE(run.frames(1));
+        ASSERT_EQ(gr.graphWidth, c.width);
+        EXPECT_EQ(DrawnIn(run, run.frame()).labels.size(), c.labels) << "width " << c.width;
+    }
+}
+
 TEST_F(GraphTest, KeysStepOnceThenRepeatFromThe23rdHeldFrame) {
     struct Hold {
         int key;
