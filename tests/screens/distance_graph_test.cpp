@@ -277,6 +277,49 @@ TEST_F(GraphTest, EveryPlayIsLabelledDownToTheLabelWidthAndNotBelow) {
     }
 }
 
+// A full window of plays opens on its newest play from the first frame: the
+// graph scrolls there the same way whether the history just filled or is
+// long past full (seen on a second visit, whose first frame scrolls by the
+// width the first visit left).
+TEST_F(GraphTest, AFullHistoryOpensOnItsNewestPlayFromTheFirstFrame) {
+    std::string baseline[2];
+    for (int i = 0; i < 2; ++i) {
+        GameRun run;
+        for (int p = 1; p <= HistoryCapacity + i; ++p) RecordPlay(run.game().records, 0, 10.0 * p);
+        OpenGraph(run);
+        ASSERT_TRUE(run.frames(30));
+        run.hold(KEY_BACK, 1);
+        ASSERT_TRUE(run.frames(30));
+        ASSERT_EQ(run.game().shell.Scene, SceneModeSelect);
+        run.hold(KEY_SPACE, 1);
+        ASSERT_TRUE(run.frames(1));
+        ASSERT_EQ(run.game().shell.Scene, SceneDistanceGraph);
+        const long first = run.frame() + 1;
+        ASSERT_TRUE(run.frames(3));
+        baseline[i] = DrawnIn(run, first + 2).baseline;
+    }
+    EXPECT_FALSE(baseline[0].empty());
+    EXPECT_EQ(baseline[0], baseline[1]);
+}
+
+// The wheel's width stops at its widest and its narrowest, even when the
+// sums land just past them.
+TEST_F(GraphTest, TheWidthStopsJustPastItsLimits) {
+    struct Case {
+        double sums, width;
+    };
+    const Case kCases[] = {{50.5, 100}, {-45.5, 5}};
+    for (const Case& c : kCases) {
+        GameRun run;
+        for (int p = 1; p <= 3; ++p) RecordPlay(run.game().records, 0, 10.0 * p);
+        OpenGraph(run);
+        GraphState& gr = run.game().graph;
+        gr.wheelTotal = gr.wheelSmoothed = c.sums;
+        ASSERT_TRUE(run.frames(1));
+        EXPECT_EQ(gr.graphWidth, c.width) << c.sums;
+    }
+}
+
 TEST_F(GraphTest, KeysStepOnceThenRepeatFromThe23rdHeldFrame) {
     struct Hold {
         int key;
