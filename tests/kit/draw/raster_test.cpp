@@ -218,6 +218,10 @@ TEST_F(RasterTest, OutlineIsTheInnerBorderBlendedOnce) {
     RasterRect(*fb, {BLEND_ADD, 255}, 30, 30, 31, 34, Rgb(10, 10, 10), false);
     EXPECT_TRUE(CoversExactly(30, 30, 31, 34, 0));
     EXPECT_EQ(At(30, 31), Rgb(10, 10, 10)) << "a one-pixel column is drawn once";
+    RasterClear(*fb);
+    RasterRect(*fb, {BLEND_ADD, 255}, 30, 40, 34, 41, Rgb(10, 10, 10), false);
+    EXPECT_TRUE(CoversExactly(30, 40, 34, 41, 0));
+    EXPECT_EQ(At(31, 40), Rgb(10, 10, 10)) << "a one-pixel row is drawn once";
 }
 
 // ---- segments ----
