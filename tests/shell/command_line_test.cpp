@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "shell/command_line.h"
 #include "tests/support/game_fixture.h"
 #include "tests/support/headless_process.h"
 
@@ -72,6 +73,16 @@ TEST(HeadlessArguments, BadArgumentsExitWithCode2AndTheUsage) {
         EXPECT_TRUE(r.out.empty()) << shown;
         EXPECT_FALSE(folder.exists("最終飛行距離データ.torvel")) << shown << ": the game ran";
     }
+}
+
+// The largest frame count is taken (one more is refused above).
+TEST(HeadlessArguments, TheLargestFrameCountIsTaken) {
+    const std::string most = std::to_string(kMaxHeadlessFrames);
+    const char* argv[] = {"torvel", "--headless", "--frames", most.c_str()};
+    CommandLine cl;
+    std::string error;
+    ASSERT_TRUE(ParseCommandLine(4, argv, cl, error)) << error;
+    EXPECT_EQ(cl.frames, kMaxHeadlessFrames);
 }
 
 TEST(HeadlessArguments, HelpPrintsTheUsageAndExitsWith0) {
