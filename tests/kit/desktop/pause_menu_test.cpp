@@ -218,6 +218,21 @@ TEST_F(PauseRun, MenuKeysChangeTheSettingsAndTellTheShell) {
     EXPECT_EQ(MasterGainFor(now), 0.0);  // muted
 }
 
+// The held loop looks at the keys in every held frame: a key held down over
+// many of them is one press, and only a release and a new press acts again.
+TEST_F(PauseRun, AMenuKeyHeldDownActsOnceUntilPressedAgain) {
+    const PlayerSettings start = KitCurrentSettings();
+    tap(KEY_ESCAPE, 1);
+    tap(KEY_DOWN, 3);  // Volume
+    const long from = run_->frame() + 5;
+    run_->backend().holdKey(KEY_LEFT, from, from + 7);  // eight held frames: -10
+    tap(KEY_LEFT, 14);                                   // released, pressed again: -10
+    tap(KEY_ESCAPE, 16);
+    ASSERT_TRUE(run_->frames(1));
+    EXPECT_EQ(KitCurrentSettings().volumePercent, start.volumePercent - 20);
+    EXPECT_EQ(changes_.size(), 2u);
+}
+
 TEST_F(PauseRun, AHoldAllocatesNothingOnceTheMenuHasBeenShown) {
     tap(KEY_ESCAPE, 1);
     tap(KEY_ESCAPE, 4);
