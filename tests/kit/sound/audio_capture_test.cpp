@@ -92,6 +92,53 @@ TEST(AudioCapture, ASoundStartedInFrameNBeginsAtSample800N) {
     }
 }
 
+// StopSound through the kit: a looped sound, played after the present of
+// frame N and stopped after that of frame M, sounds from sample 800*N, also
+// over its loop's seams, and is silent from sample 800*M on, all its voices
+// idle.
+TEST(AudioCapture, ALoopedSoundStoppedInFrameMIsSilentFromSample800M) {
+    TempWorkFolder folder(false);
+    constexpr int16_t kValue = 1000;
+    constexpr int kLoopFrames = 1000;  // wraps within a few video frames
+    WriteConstantWav("loop.wav", kValue, kLoopFrames);
+    const struct {
+        long play, stop;
+    } cases[] = {{1, 2}, {3, 9}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "played in " << c.play << ", stopped in " << c.stop);
+        AudioCapture capture;
+        std::string error;
+        ASSERT_TRUE(capture.open("out.wav", error)) << error;
+        VirtualBackend::Options options;
+        options.audio = &capture;
+        VirtualBackend backend(options);
+        KitUseBackend(&backend);
+        ASSERT_EQ(KitInit(), 0);
+        const int sound = LoadSound("loop.wav", 3, -1);
+        ASSERT_GE(sound, 0);
+        long frame = 0;
+        for (; frame < c.play; ++frame) PresentFrame();
+        PlaySound(sound, PLAY_LOOP, 1);
+        for (; frame < c.stop; ++frame) PresentFrame();
+        EXPECT_EQ(StopSound(sound), 0);
+        for (int v = 0; v < 3; ++v) EXPECT_FALSE(Kit().mixer->voicePlaying(sound, v)) << "voice " << v;
+        PresentFrame();
+        PresentFrame();
+        KitEnd();
+        KitUseBackend(nullptr);
+        ASSERT_TRUE(capture.close());
+
+        const Capture cap = ReadCapture(folder.read("out.wav"));
+        ASSERT_EQ(cap.samples.size(), size_t(c.stop + 2) * kPerFrame * 2);
+        const size_t start = size_t(c.play) * kPerFrame, stop = size_t(c.stop) * kPerFrame;
+        for (size_t i = start; i < stop; ++i) ASSERT_EQ(cap.samples[2 * i], kValue) << "not looping at " << i;
+        for (size_t i = stop; i < cap.samples.size() / 2; ++i) {
+            ASSERT_EQ(cap.samples[2 * i], 0) << "heard after the stop at " << i;
+            ASSERT_EQ(cap.samples[2 * i + 1], 0) << "heard after the stop at " << i;
+        }
+    }
+}
+
 // The headless binary: a 48 kHz 16-bit stereo WAV of 800 samples for every
 // present (frames + 1), the same bytes on a second run, and the game's own
 // engine start, traced in the frame RETURN is pressed, heard from 800*N on.
