@@ -113,6 +113,34 @@ TEST_F(ReplayRoundTrip, EachNewBestIsKeptVerifiedAndReplayedFrameForFrame) {
     EXPECT_EQ(folder_.read(kRecordFileName), records_);
 }
 
+// A kept run holds one key run per change of keys, not one per frame: the
+// runs cover the run's frames, no run holds the same keys as the one before
+// it, and the session's steady stretches are single long runs, so a long
+// run's file grows with its key changes only.
+TEST_F(ReplayRoundTrip, AKeptRunHoldsOneKeyRunPerChangeOfKeys) {
+    const std::vector<std::string> files = ReplayFiles();
+    ASSERT_FALSE(files.empty());
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        Replay replay;
+        std::string error;
+        ASSERT_TRUE(ReadReplayFile(file.c_str(), replay, error)) << error;
+        ASSERT_FALSE(replay.keys.empty());
+        uint32_t covered = 0, longest = 0;
+        size_t repeated = 0;  // runs holding the same keys as the run before
+        for (size_t i = 0; i < replay.keys.size(); ++i) {
+            covered += replay.keys[i].frames;
+            longest = std::max(longest, replay.keys[i].frames);
+            repeated += i > 0 && replay.keys[i].held == replay.keys[i - 1].held;
+        }
+        const std::string runs = std::to_string(replay.keys.size()) + " key runs in " +
+                                 std::to_string(replay.frames) + " frames";
+        EXPECT_EQ(covered, replay.frames);
+        EXPECT_EQ(repeated, 0u) << runs;
+        EXPECT_GE(longest, 60u) << runs;
+    }
+}
+
 TEST_F(ReplayRoundTrip, AChangedByteFailsTheDigestAndAChangedDistanceTheMatch) {
     const std::string file = ReplayFiles().at(0);
     std::string bytes = folder_.read(file);
