@@ -38,17 +38,24 @@ int LoadSound(const char* path, int voices, int unused) {
     KitState& k = Kit();
     if (!k.mixer || !path) return -1;
     const std::string full = KitDataPath(path);
+    // Where sounds wait for the first frame (the window game) the music is
+    // not read at all: it streams from its file as it plays, a few blocks
+    // held at a time instead of its megabytes from the start.
+    std::unique_ptr<SampleStream> stream;
+    if (KitSoundWaits() && KitIsMusic(path)) stream = OpenGameSoundStream(full.c_str());
     // Read later only a WAV whose headers hold; anything else (no WAV, a
     // damaged one, a sound packed another way) is read now, as it always was.
     GameSoundShape shape;
-    const bool waits = KitSoundWaits() && CheckGameSound(full.c_str(), &shape);
+    const bool waits = !stream && KitSoundWaits() && CheckGameSound(full.c_str(), &shape);
     SoundData data;
-    if (!waits && !LoadGameSound(full.c_str(), data)) return -1;
+    if (!stream && !waits && !LoadGameSound(full.c_str(), data)) return -1;
+    const int voiceCount = voices < 1 ? 1 : voices;
     int index;
     {
         AudioLock lock;
-        index = waits ? k.mixer->addWaiting(shape.channels, shape.rate, voices < 1 ? 1 : voices)
-                      : k.mixer->add(std::move(data), voices < 1 ? 1 : voices);
+        index = stream ? k.mixer->addStreamed(std::move(stream), voiceCount)
+                : waits ? k.mixer->addWaiting(shape.channels, shape.rate, voiceCount)
+                        : k.mixer->add(std::move(data), voiceCount);
     }
     if (index != int(k.soundPaths.size())) return -1;
     if (waits) KitAddWaitingSound(index, full);

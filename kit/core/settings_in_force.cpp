@@ -20,9 +20,6 @@ void* g_changedContext = nullptr;
 // The game's music folder, as handed over at start-up.
 std::string g_musicFolder;
 
-bool IsMusic(const std::string& path) {
-    return !g_musicFolder.empty() && path.compare(0, g_musicFolder.size(), g_musicFolder) == 0;
-}
 
 // While the game is held its sounds stand still and the music plays on this
 // much softer (-10 dB), under the menu rather than over it.
@@ -76,7 +73,7 @@ void KitApplySoundSettings() {
     if (k.backend) k.backend->lockAudio();
     k.mixer->setMasterGain(MasterGainFor(g_settings));
     for (size_t i = 0; i < k.soundPaths.size(); ++i) {
-        const bool music = IsMusic(k.soundPaths[i]);
+        const bool music = KitIsMusic(k.soundPaths[i]);
         if (music) k.mixer->setSoundMuted(int(i), !g_settings.music);
         if (music) k.mixer->setSoundPlayerGain(int(i), g_soundsHeld ? kHeldMusicGain : 1.0);
         else if (k.soundPaths[i] != kPreviewName) k.mixer->setSoundHeld(int(i), g_soundsHeld);
@@ -97,6 +94,10 @@ void KitApplySettings(const PlayerSettings& settings) {
 }
 
 void KitSetMusicFolder(const char* folder) { g_musicFolder = folder ? folder : ""; }
+
+bool KitIsMusic(const std::string& path) {
+    return !g_musicFolder.empty() && path.compare(0, g_musicFolder.size(), g_musicFolder) == 0;
+}
 
 const PlayerSettings& KitCurrentSettings() { return g_settings; }
 

@@ -4,6 +4,8 @@
 // themselves and their limits are plain data (kit/desktop/player_settings.h).
 #pragma once
 
+#include <string>
+
 #include "kit/desktop/language.h"
 #include "kit/desktop/player_settings.h"
 
@@ -48,3 +50,5 @@ void KitShowCaption();
 // setting switches. Given at start-up, before the sounds are loaded;
 // until then no sound is music.
 void KitSetMusicFolder(const char* folder);
+// Whether the sound loaded from path (as the game named it) is music.
+bool KitIsMusic(const std::string& path);

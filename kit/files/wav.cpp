@@ -1,5 +1,7 @@
 // RIFF WAVE reader. The files come from outside the program, so every size
 // is checked against the bytes really there before it is used.
+#include <fcntl.h>
+
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -57,15 +59,19 @@ bool ReadFormat(const uint8_t* p, size_t size, WavFormat& fmt) {
     return fmt.blockAlign == fmt.channels * fmt.bits / 8;
 }
 
-void Convert(const uint8_t* data, size_t frames, const WavFormat& fmt, std::vector<int16_t>& out) {
+void ConvertInto(const uint8_t* data, size_t frames, const WavFormat& fmt, int16_t* out) {
     const size_t count = frames * size_t(fmt.channels);
-    out.resize(count);
     for (size_t i = 0; i < count; ++i) {
         if (fmt.bits == 8)
             out[i] = int16_t((int(data[i]) - 128) * 256);  // 8-bit WAV is unsigned
         else
             out[i] = int16_t(Le16(data + 2 * i));
     }
+}
+
+void Convert(const uint8_t* data, size_t frames, const WavFormat& fmt, std::vector<int16_t>& out) {
+    out.resize(frames * size_t(fmt.channels));
+    ConvertInto(data, frames, fmt, out.data());
 }
 
 // Where a file's sound lies, found from its chunk headers alone.
@@ -192,6 +198,66 @@ bool GameSoundLayout(const char* path, WavLayout& layout, double& seconds) {
 }
 
 }  // namespace
+
+namespace {
+
+class WavFileStream : public SampleStream {
+public:
+    WavFileStream(FILE* f, const WavLayout& layout, const char* path) : f_(f), layout_(layout), path_(path) {
+        // Reads come in blocks the mixer sizes; stdio's buffer would only
+        // copy them once more.
+        setvbuf(f_, nullptr, _IONBF, 0);
+#ifdef POSIX_FADV_WILLNEED
+        // The kernel reads the rest ahead into its cache, off our memory.
+        posix_fadvise(fileno(f_), off_t(layout_.dataAt), off_t(layout_.dataBytes), POSIX_FADV_WILLNEED);
+#endif
+    }
+    ~WavFileStream() override { fclose(f_); }
+    int channels() const override { return layout_.fmt.channels; }
+    int rate() const override { return layout_.fmt.rate; }
+    uint32_t frames() const override { return uint32_t(layout_.dataBytes / size_t(layout_.fmt.blockAlign)); }
+    bool read(uint32_t first, uint32_t count, int16_t* into) override {
+        const size_t align = size_t(layout_.fmt.blockAlign);
+        const size_t bytes = size_t(count) * align;
+        bool ok = first < frames() && count <= frames() - first &&
+                  fseek(f_, long(layout_.dataAt + size_t(first) * align), SEEK_SET) == 0;
+        if (ok && layout_.fmt.bits == 16 && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__) {
+            ok = fread(into, 1, bytes, f_) == bytes;
+        } else if (ok) {
+            bytes_.resize(bytes);
+            ok = fread(bytes_.data(), 1, bytes, f_) == bytes;
+            if (ok) ConvertInto(bytes_.data(), count, layout_.fmt, into);
+        }
+        if (!ok && !said_) {
+            said_ = true;
+            fprintf(stderr, "torvel: %s could no longer be read; that sound goes silent where it is missing\n",
+                    path_.c_str());
+        }
+        return ok;
+    }
+
+private:
+    FILE* f_;
+    WavLayout layout_;
+    std::string path_;
+    std::vector<uint8_t> bytes_;
+    bool said_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<SampleStream> OpenGameSoundStream(const char* path) {
+    FILE* f = path ? OpenRegularFile(path) : nullptr;
+    if (!f) return nullptr;
+    size_t size = 0;
+    WavLayout layout;
+    if (!WalkWavFile(f, size, layout) ||
+        double(layout.dataBytes / size_t(layout.fmt.blockAlign)) / layout.fmt.rate > kMaxSoundSeconds) {
+        fclose(f);
+        return nullptr;
+    }
+    return std::make_unique<WavFileStream>(f, layout, path);
+}
 
 bool CheckGameSound(const char* path, GameSoundShape* shape) {
     WavLayout layout;

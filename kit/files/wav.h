@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "kit/sound/mixer.h"
 
@@ -24,3 +25,8 @@ struct GameSoundShape {
 // later); its shape in shape when not null. Says nothing: a refused file is
 // then loaded by LoadGameSound, which says why.
 bool CheckGameSound(const char* path, GameSoundShape* shape);
+// A game sound left in its file and read a block at a time as it plays
+// (the music, which would otherwise hold megabytes from the start); null
+// where CheckGameSound refuses the file. A read that fails later (the file
+// cut short since) is said once and heard as silence.
+std::unique_ptr<SampleStream> OpenGameSoundStream(const char* path);

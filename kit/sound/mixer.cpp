@@ -32,6 +32,7 @@ struct Voice {
 
 struct Sound {
     SoundData data;
+    std::unique_ptr<StreamedSamples> stream;  // or samples read as they play
     uint32_t frames = 0;
     std::vector<Voice> voices;
     int next = 0;       // the voice the next play takes
@@ -62,9 +63,10 @@ bool WrapVoice(Voice& v, uint32_t frames) {
     return true;
 }
 
-// Adds one voice of a sound to acc (interleaved stereo floats).
-void MixVoice(const Sound& s, Voice& v, float* acc, int n) {
-    const int16_t* src = s.data.samples.data();
+// Adds one voice of a sound to acc (interleaved stereo floats); at(i) gives
+// the samples of source frame i.
+template <typename FrameAt>
+void MixVoiceFrom(const Sound& s, Voice& v, float* acc, int n, FrameAt at) {
     const int ch = s.data.channels;
     if (!WrapVoice(v, s.frames)) return;
     for (int f = 0; f < n; ++f) {
@@ -74,11 +76,13 @@ void MixVoice(const Sound& s, Voice& v, float* acc, int n) {
         const uint32_t j = i + 1 < s.frames ? i + 1 : (v.loop ? 0 : i);
         const float t = float(v.pos & kFracMask) * kFracScale;
         if (v.gain != s.targetGain) v.gain = Slew(v.gain, s.targetGain);
-        const float a0 = src[i * ch], b0 = src[j * ch];
+        const int16_t* a = at(i);
+        const int16_t* b = at(j);
+        const float a0 = a[0], b0 = b[0];
         const float left = a0 + (b0 - a0) * t;
         float right = left;
         if (ch == 2) {
-            const float a1 = src[i * ch + 1], b1 = src[j * ch + 1];
+            const float a1 = a[1], b1 = b[1];
             right = a1 + (b1 - a1) * t;
         }
         acc[2 * f] += left * v.gain;
@@ -86,6 +90,17 @@ void MixVoice(const Sound& s, Voice& v, float* acc, int n) {
         v.pos += s.step;
         if (!WrapVoice(v, s.frames)) return;
     }
+}
+
+void MixVoice(Sound& s, Voice& v, float* acc, int n) {
+    if (s.stream) {
+        StreamedSamples& stream = *s.stream;
+        MixVoiceFrom(s, v, acc, n, [&stream](uint32_t i) { return stream.frame(i); });
+        return;
+    }
+    const int16_t* src = s.data.samples.data();
+    const size_t ch = size_t(s.data.channels);
+    MixVoiceFrom(s, v, acc, n, [src, ch](uint32_t i) { return src + i * ch; });
 }
 
 // Music, engine and a jingle together can pass full scale. Hard clipping
@@ -156,6 +171,17 @@ int Mixer::addWaiting(int channels, int rate, int voices) {
     s.step = StepFor(std::clamp(rate, kMinRate, kMaxRate), impl_->outputRate);
     impl_->sounds.push_back(std::move(s));
     return int(impl_->sounds.size()) - 1;
+}
+
+int Mixer::addStreamed(std::unique_ptr<SampleStream> source, int voices) {
+    if (!source || source->frames() == 0) return -1;
+    const int sound = addWaiting(source->channels(), source->rate(), voices);
+    if (sound < 0) return -1;
+    Sound& s = impl_->sounds.back();
+    s.frames = source->frames();
+    // Two blocks a voice: the one it plays and the next, or the loop's top.
+    s.stream = std::make_unique<StreamedSamples>(std::move(source), 2 * int(s.voices.size()));
+    return sound;
 }
 
 bool Mixer::fill(int sound, SoundData&& data) {

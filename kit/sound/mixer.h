@@ -5,7 +5,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+#include "kit/sound/sample_stream.h"
 
 struct SoundData {
     std::vector<int16_t> samples;  // interleaved
@@ -50,6 +53,9 @@ public:
     // The samples of a waiting sound; false (and nothing changed) for another
     // shape, no samples, or a sound already filled.
     bool fill(int sound, SoundData&& data);
+    // A sound read from its source as it plays, a block at a time; -1 for a
+    // shape no sound may have or no frames.
+    int addStreamed(std::unique_ptr<SampleStream> source, int voices);
     // Starts the next voice of the sound in turn (the oldest one), from the
     // top when fromTop is set, else from where that voice stopped.
     void play(int sound, bool loop, bool fromTop);

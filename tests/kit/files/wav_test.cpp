@@ -2,8 +2,12 @@
 // broken file it refuses without touching what it was given.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -179,5 +183,83 @@ TEST(WavReader, AGameSoundMayLastExactlySixtySecondsAndNotAFrameMore) {
         SoundData d;
         EXPECT_EQ(LoadGameSound(c.name, d), c.loads);
         EXPECT_EQ(d.samples.size(), c.loads ? size_t(c.frames) : 0u);
+        // Streamed music is held to the same bound.
+        EXPECT_EQ(OpenGameSoundStream(c.name) != nullptr, c.loads);
     }
+}
+
+namespace {
+
+void WriteFile(const char* name, const std::string& bytes) {
+    FILE* f = fopen(name, "wb");
+    ASSERT_TRUE(f);
+    fwrite(bytes.data(), 1, bytes.size(), f);
+    fclose(f);
+}
+
+}  // namespace
+
+// A streamed sound gives, block by block, the samples LoadWav gives whole:
+// 8-bit and 16-bit, mono and stereo, after a chunk the reader skips, a last
+// block cut short; reads past the end are refused.
+TEST(WavStream, ReadsTheSamplesLoadWavReadsAnyBlockAtATime) {
+    TempWorkFolder folder(false);
+    const struct {
+        int channels, bits;
+    } cases[] = {{1, 16}, {2, 16}, {1, 8}, {2, 8}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.channels << " channels, " << c.bits << " bits");
+        std::string data;
+        const int frames = 1001;
+        for (int i = 0; i < frames * c.channels; ++i) {
+            if (c.bits == 16) Put16(data, (i * 37) % 65536 - 32768);
+            else data += char((i * 37) % 256);
+        }
+        WriteFile("s.wav", Riff(Fmt(c.channels, 22050, c.bits) + Chunk("LIST", "abc") + Chunk("data", data)));
+        SoundData whole;
+        ASSERT_TRUE(LoadWav("s.wav", whole));
+        std::unique_ptr<SampleStream> s = OpenGameSoundStream("s.wav");
+        ASSERT_TRUE(s);
+        EXPECT_EQ(s->channels(), c.channels);
+        EXPECT_EQ(s->rate(), 22050);
+        ASSERT_EQ(s->frames(), uint32_t(frames));
+        std::vector<int16_t> block(size_t(400 * c.channels));
+        // Out of order, as voices ask, and the short last block.
+        for (const uint32_t first : {400u, 0u, 800u}) {
+            const uint32_t count = std::min(400u, uint32_t(frames) - first);
+            ASSERT_TRUE(s->read(first, count, block.data()));
+            const auto from = whole.samples.begin() + std::ptrdiff_t(first) * c.channels;
+            EXPECT_TRUE(std::equal(from, from + std::ptrdiff_t(count) * c.channels, block.begin())) << first;
+        }
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(s->read(900, 200, block.data()));
+        testing::internal::GetCapturedStderr();
+    }
+    EXPECT_FALSE(OpenGameSoundStream("missing.wav"));
+    EXPECT_FALSE(OpenGameSoundStream("."));
+    EXPECT_FALSE(OpenGameSoundStream(nullptr));
+    WriteFile("broken.wav", Riff(Fmt(1, 22050, 16)));
+    EXPECT_FALSE(OpenGameSoundStream("broken.wav"));
+}
+
+// The file cut short while it streams (replaced by a shorter one in place):
+// the missing blocks fail, said once, not once a block.
+TEST(WavStream, AFileCutShortWhileItPlaysIsSaidOnce) {
+    TempWorkFolder folder(false);
+    const std::string data(size_t(8000), '\x10');
+    WriteFile("cut.wav", Riff(Fmt(1, 8000, 16) + Chunk("data", data)));
+    std::unique_ptr<SampleStream> s = OpenGameSoundStream("cut.wav");
+    ASSERT_TRUE(s);
+    std::vector<int16_t> block(1000);
+    ASSERT_TRUE(s->read(0, 1000, block.data()));
+    FILE* f = fopen("cut.wav", "r+b");
+    ASSERT_TRUE(f);
+    ASSERT_EQ(ftruncate(fileno(f), 100), 0);
+    fclose(f);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(s->read(1000, 1000, block.data()));
+    EXPECT_FALSE(s->read(2000, 1000, block.data()));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("cut.wav could no longer be read"), std::string::npos) << err;
+    EXPECT_EQ(err.find("could no longer"), err.rfind("could no longer")) << err;
 }

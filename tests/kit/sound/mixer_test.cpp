@@ -2,7 +2,9 @@
 // rate changes).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "kit/core/kit_state.h"
@@ -454,4 +456,96 @@ TEST(MixerVolume, TheFirstSampleAfterAChangeIsOneGlideStepAway) {
         const int16_t after = Mix(m, 1)[0];
         EXPECT_LE(std::abs(after - before), 12000 / 256 + 1) << "to volume " << volume;
     }
+}
+
+namespace {
+
+// A source that hands out a sound held in memory, counting its reads; reads
+// at or past failFrom fail.
+class MemoryStream : public SampleStream {
+public:
+    MemoryStream(const SoundData& d, uint32_t failFrom, int* reads) : d_(d), failFrom_(failFrom), reads_(reads) {}
+    int channels() const override { return d_.channels; }
+    int rate() const override { return d_.rate; }
+    uint32_t frames() const override { return uint32_t(d_.samples.size() / size_t(d_.channels)); }
+    bool read(uint32_t first, uint32_t count, int16_t* into) override {
+        ++*reads_;
+        if (first + count > failFrom_) return false;
+        std::copy_n(d_.samples.begin() + std::ptrdiff_t(first) * d_.channels, size_t(count) * size_t(d_.channels),
+                    into);
+        return true;
+    }
+
+private:
+    SoundData d_;
+    uint32_t failFrom_;
+    int* reads_;
+};
+
+// A stereo sine whose sides differ, of frames frames.
+SoundData TwoSides(int frames, int channels, int rate) {
+    SoundData d = Sine(frames, 7, rate, 9000);
+    if (channels == 2) {
+        std::vector<int16_t> both;
+        for (size_t i = 0; i < d.samples.size(); ++i) {
+            both.push_back(d.samples[i]);
+            both.push_back(int16_t(-d.samples[i] / 2 + int16_t(i % 50)));
+        }
+        d.samples = both;
+        d.channels = 2;
+    }
+    return d;
+}
+
+}  // namespace
+
+// A sound streamed a block at a time is heard sample for sample as the same
+// sound held whole: across block edges, a last block cut short, the loop's
+// seam, three voices far apart and rate changes that skip frames; and a
+// block is read once while it is kept, not once per frame or per voice.
+TEST(MixerStream, AStreamedSoundIsHeardAsTheSameSoundHeldWhole) {
+    const struct {
+        int channels;
+        bool loop;
+        int rate;  // set after the first voice starts; 0 keeps the sound's own
+    } cases[] = {{1, true, 0}, {2, true, 0}, {2, true, 131000}, {1, true, 17000}, {2, false, 0}, {1, false, 99000}};
+    constexpr int kFrames = int(StreamedSamples::kBlockFrames) * 2 + 1234;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.channels << " channels, loop " << c.loop << ", rate " << c.rate);
+        const SoundData d = TwoSides(kFrames, c.channels, 44100);
+        int reads = 0;
+        Mixer whole(kOut), streamed(kOut);
+        const int a = whole.add(SoundData(d), 3);
+        const int b = streamed.addStreamed(std::make_unique<MemoryStream>(d, UINT32_MAX, &reads), 3);
+        ASSERT_GE(b, 0);
+        std::vector<int16_t> heardWhole, heardStreamed;
+        for (int step = 0; step < 12; ++step) {
+            if (step % 4 == 0) whole.play(a, c.loop, true), streamed.play(b, c.loop, true);
+            if (step == 1 && c.rate) whole.setFrequency(a, c.rate), streamed.setFrequency(b, c.rate);
+            for (const int16_t s : Mix(whole, 3001)) heardWhole.push_back(s);
+            for (const int16_t s : Mix(streamed, 3001)) heardStreamed.push_back(s);
+        }
+        ASSERT_EQ(heardWhole, heardStreamed);
+        EXPECT_NE(heardStreamed[2 * 100], 0);  // not silence
+        // The sound's three blocks fit in the six kept for three voices:
+        // each is read once, however often the voices pass it.
+        EXPECT_LE(reads, 3);
+    }
+}
+
+// A source that fails (its file cut short after the start) is silence where
+// its blocks are missing; what it did give still plays.
+TEST(MixerStream, AFailingSourceIsSilenceWhereItsBlocksAreMissing) {
+    const SoundData d = Constant(5000, int(StreamedSamples::kBlockFrames) * 2);
+    int reads = 0;
+    Mixer m(kOut);
+    const int s = m.addStreamed(std::make_unique<MemoryStream>(d, StreamedSamples::kBlockFrames, &reads), 1);
+    m.play(s, false, true);
+    const std::vector<int16_t> out = Mix(m, int(StreamedSamples::kBlockFrames) * 2);
+    const size_t edge = 2 * size_t(StreamedSamples::kBlockFrames);
+    EXPECT_EQ(out[0], 5000);
+    EXPECT_EQ(out[edge - 4], 5000);
+    EXPECT_EQ(out[edge + 2], 0);
+    EXPECT_EQ(out.back(), 0);
+    EXPECT_EQ(m.addStreamed(nullptr, 1), -1);
 }
