@@ -4,6 +4,7 @@
 // ones, and a screen's own sleeps not taken for work.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -68,6 +69,20 @@ TEST(WindowFramePacing, ALateFrameMovesTheScheduleInsteadOfRushingTheNext) {
     // A hold: the schedule starts afresh at the next frame, read at once.
     pacer.restart();
     EXPECT_EQ(pacer.inputTime(), 0);
+}
+
+// The margin grows at once for a slow frame but shrinks a little a frame
+// once it has passed: shrunk at once, the frame after would be shown as many
+// milliseconds late as the margin lost, a stutter a player sees.
+TEST(WindowFramePacing, TheMarginComesDownSlowlyAfterASlowFrame) {
+    FramePacer pacer;
+    pacer.start(kPeriod);
+    const std::vector<Frame> f = RunFrames(pacer, 200, [](int i) { return i == 40 ? 4 * kMs : kMs / 2; });
+    int64_t longest = 0;
+    for (size_t i = 45; i < f.size(); ++i) longest = std::max(longest, f[i].shown - f[i - 1].shown);
+    EXPECT_LE(longest, kPeriod + kMs / 10);
+    // Back to the margin the quick frames ask.
+    EXPECT_EQ(pacer.margin(), 3 * kMs / 2);
 }
 
 TEST(WindowFramePacing, AScreenSleepingToItsOwnDeadlineSetsThePhaseWithoutGrowingTheMargin) {
