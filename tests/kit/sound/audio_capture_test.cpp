@@ -53,6 +53,27 @@ Capture ReadCapture(const std::string& bytes) {
     return c;
 }
 
+// Runs body on the kit over a virtual backend whose sound is captured to
+// out.wav, and gives what was captured.
+template <typename Body>
+Capture Captured(TempWorkFolder& folder, Body body) {
+    {
+        AudioCapture capture;
+        std::string error;
+        EXPECT_TRUE(capture.open("out.wav", error)) << error;
+        VirtualBackend::Options options;
+        options.audio = &capture;
+        VirtualBackend backend(options);
+        KitUseBackend(&backend);
+        EXPECT_EQ(KitInit(), 0);
+        body();
+        KitEnd();
+        KitUseBackend(nullptr);
+        EXPECT_TRUE(capture.close());
+    }
+    return ReadCapture(folder.read("out.wav"));
+}
+
 }  // namespace
 
 // The rule, on the kit alone: a sound played after the present of frame N
@@ -63,25 +84,14 @@ TEST(AudioCapture, ASoundStartedInFrameNBeginsAtSample800N) {
     WriteConstantWav("dc.wav", kValue, 48000);
     for (long n : {1L, 2L, 37L}) {
         SCOPED_TRACE(n);
-        AudioCapture capture;
-        std::string error;
-        ASSERT_TRUE(capture.open("out.wav", error)) << error;
-        VirtualBackend::Options options;
-        options.audio = &capture;
-        VirtualBackend backend(options);
-        KitUseBackend(&backend);
-        ASSERT_EQ(KitInit(), 0);
-        const int sound = LoadSound("dc.wav", 3, -1);
-        ASSERT_GE(sound, 0);
-        for (long frame = 1; frame <= n; ++frame) PresentFrame();
-        PlaySound(sound, PLAY_ONCE, 1);
-        PresentFrame();
-        PresentFrame();
-        KitEnd();
-        KitUseBackend(nullptr);
-        ASSERT_TRUE(capture.close());
-
-        const Capture c = ReadCapture(folder.read("out.wav"));
+        const Capture c = Captured(folder, [&] {
+            const int sound = LoadSound("dc.wav", 3, -1);
+            ASSERT_GE(sound, 0);
+            for (long frame = 1; frame <= n; ++frame) PresentFrame();
+            PlaySound(sound, PLAY_ONCE, 1);
+            PresentFrame();
+            PresentFrame();
+        });
         ASSERT_EQ(c.samples.size(), size_t(n + 2) * kPerFrame * 2);
         const size_t start = size_t(n) * kPerFrame;
         for (size_t i = 0; i < start; ++i) ASSERT_EQ(c.samples[2 * i], 0) << "early at " << i;
@@ -106,29 +116,18 @@ TEST(AudioCapture, ALoopedSoundStoppedInFrameMIsSilentFromSample800M) {
     } cases[] = {{1, 2}, {3, 9}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "played in " << c.play << ", stopped in " << c.stop);
-        AudioCapture capture;
-        std::string error;
-        ASSERT_TRUE(capture.open("out.wav", error)) << error;
-        VirtualBackend::Options options;
-        options.audio = &capture;
-        VirtualBackend backend(options);
-        KitUseBackend(&backend);
-        ASSERT_EQ(KitInit(), 0);
-        const int sound = LoadSound("loop.wav", 3, -1);
-        ASSERT_GE(sound, 0);
-        long frame = 0;
-        for (; frame < c.play; ++frame) PresentFrame();
-        PlaySound(sound, PLAY_LOOP, 1);
-        for (; frame < c.stop; ++frame) PresentFrame();
-        EXPECT_EQ(StopSound(sound), 0);
-        for (int v = 0; v < 3; ++v) EXPECT_FALSE(Kit().mixer->voicePlaying(sound, v)) << "voice " << v;
-        PresentFrame();
-        PresentFrame();
-        KitEnd();
-        KitUseBackend(nullptr);
-        ASSERT_TRUE(capture.close());
-
-        const Capture cap = ReadCapture(folder.read("out.wav"));
+        const Capture cap = Captured(folder, [&] {
+            const int sound = LoadSound("loop.wav", 3, -1);
+            ASSERT_GE(sound, 0);
+            long frame = 0;
+            for (; frame < c.play; ++frame) PresentFrame();
+            PlaySound(sound, PLAY_LOOP, 1);
+            for (; frame < c.stop; ++frame) PresentFrame();
+            EXPECT_EQ(StopSound(sound), 0);
+            for (int v = 0; v < 3; ++v) EXPECT_FALSE(Kit().mixer->voicePlaying(sound, v)) << "voice " << v;
+            PresentFrame();
+            PresentFrame();
+        });
         ASSERT_EQ(cap.samples.size(), size_t(c.stop + 2) * kPerFrame * 2);
         const size_t start = size_t(c.play) * kPerFrame, stop = size_t(c.stop) * kPerFrame;
         for (size_t i = start; i < stop; ++i) ASSERT_EQ(cap.samples[2 * i], kValue) << "not looping at " << i;
