@@ -393,8 +393,15 @@ int main() {
                                     {"graph", SceneDistanceGraph, 4},
                                     {"flight, DIF Lv.10", SceneFlight, 15}};
     constexpr int kScreens = int(sizeof screens / sizeof screens[0]);
+    // A frame shown more than this after the one before counts as late.
+    constexpr double kLateMillis = 17.5;
     struct Measured {
         double cpu = 0, median = 0, p99 = 0, drawMedian = 0, drawP99 = 0;
+        // Late frames, and what their lateness came from: the pump (the wake
+        // from the pacer's sleep and the messages) returning later, the
+        // frame's work, or the present taking longer than the frame before.
+        int late = 0;
+        double lateFromWake = 0, lateFromWork = 0, lateFromPresent = 0;
         int frames = 0;
     } measured[kScreens];
     // Screen `next` is measured once it is shown and has settled: each for
@@ -403,6 +410,9 @@ int main() {
     long settled = -1, lastChange = 0;
     bool started = false;
     double windowStartWall = 0, windowStartCpu = 0, lastPresent = 0;
+    double lastPump = 0, lastWork = 0, lastPresentMs = 0;
+    int late = 0;
+    double lateFromWake = 0, lateFromWork = 0, lateFromPresent = 0;
     std::vector<double> intervals, draws;
     while (next < kScreens) {
         if (!RunFrame(g_game)) break;
@@ -418,13 +428,25 @@ int main() {
             intervals.clear(), draws.clear();
             windowStartWall = NowMs(), windowStartCpu = CpuMs();
             lastPresent = window.presentEnd_;
+            lastPump = window.pumpEnd_, lastWork = window.presentStart_ - window.pumpEnd_;
+            lastPresentMs = window.presentMs_;
+            late = 0, lateFromWake = lateFromWork = lateFromPresent = 0;
             continue;
         }
         // The frame just shown: its update after the messages were read,
         // then its drawing, which the kit does as it presents.
         draws.push_back(window.frameWork_);
         intervals.push_back(window.presentEnd_ - lastPresent);
+        // The interval is the sum of three changes from the frame before.
+        const double work = window.presentStart_ - window.pumpEnd_;
+        if (intervals.back() > kLateMillis) {
+            ++late;
+            lateFromWake += window.pumpEnd_ - lastPump - kFrameMillis;
+            lateFromWork += work - lastWork;
+            lateFromPresent += window.presentMs_ - lastPresentMs;
+        }
         lastPresent = window.presentEnd_;
+        lastPump = window.pumpEnd_, lastWork = work, lastPresentMs = window.presentMs_;
         if (int(intervals.size()) < kFramesPerWindow) continue;
         Measured& m = measured[next];
         m.cpu = 100.0 * (CpuMs() - windowStartCpu) / (NowMs() - windowStartWall);
@@ -433,6 +455,8 @@ int main() {
         m.drawP99 = Quantile(draws, 0.99);
         m.drawMedian = Quantile(draws, 0.5);
         m.frames = int(intervals.size());
+        m.late = late, m.lateFromWake = lateFromWake, m.lateFromWork = lateFromWork;
+        m.lateFromPresent = lateFromPresent;
         LeaveScreen(window, next);
         ++next, settled = -1, lastChange = window.frame_;
     }
@@ -481,7 +505,13 @@ int main() {
         std::snprintf(what, sizeof what, "%s: frame interval median", screens[i].name);
         std::printf("%-44s %9.3f ms   goal %.2f +- 0.1\n", what, m.median, kFrameMillis);
         std::snprintf(what, sizeof what, "%s: frame interval p99", screens[i].name);
-        Row(what, m.p99, 17.5, "ms");
+        Row(what, m.p99, kLateMillis, "ms");
+        // Each late frame's time past the period, split by where it arose.
+        if (m.late > 0)
+            std::printf("  %d frames later than %.1f ms; past the period, per late frame: wake %+.2f, work %+.2f, "
+                        "present %+.2f ms\n",
+                        m.late, kLateMillis, m.lateFromWake / m.late, m.lateFromWork / m.late,
+                        m.lateFromPresent / m.late);
     }
     return next < kScreens ? 1 : 0;
 }
