@@ -20,7 +20,6 @@ void* g_changedContext = nullptr;
 // The game's music folder, as handed over at start-up.
 std::string g_musicFolder;
 
-
 // While the game is held its sounds stand still and the music plays on this
 // much softer (-10 dB), under the menu rather than over it.
 constexpr double kHeldMusicGain = 0.316;

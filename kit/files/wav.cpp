@@ -185,6 +185,10 @@ bool LoadWav(const char* path, SoundData& out) {
 
 namespace {
 
+double SecondsOf(const WavLayout& layout) {
+    return double(layout.dataBytes / size_t(layout.fmt.blockAlign)) / layout.fmt.rate;
+}
+
 // A game sound's layout and length, from its headers alone.
 bool GameSoundLayout(const char* path, WavLayout& layout, double& seconds) {
     if (!path) return false;
@@ -193,7 +197,7 @@ bool GameSoundLayout(const char* path, WavLayout& layout, double& seconds) {
     size_t size = 0;
     const bool ok = WalkWavFile(f, size, layout);
     fclose(f);
-    if (ok) seconds = double(layout.dataBytes / size_t(layout.fmt.blockAlign)) / layout.fmt.rate;
+    if (ok) seconds = SecondsOf(layout);
     return ok;
 }
 
@@ -251,8 +255,7 @@ std::unique_ptr<SampleStream> OpenGameSoundStream(const char* path) {
     if (!f) return nullptr;
     size_t size = 0;
     WavLayout layout;
-    if (!WalkWavFile(f, size, layout) ||
-        double(layout.dataBytes / size_t(layout.fmt.blockAlign)) / layout.fmt.rate > kMaxSoundSeconds) {
+    if (!WalkWavFile(f, size, layout) || SecondsOf(layout) > kMaxSoundSeconds) {
         fclose(f);
         return nullptr;
     }

@@ -27,12 +27,10 @@ const int16_t* StreamedSamples::frame(uint32_t i) {
 }
 
 // Reads block into the slot last_ names.
-const int16_t* StreamedSamples::load(uint32_t block) {
+void StreamedSamples::load(uint32_t block) {
     int16_t* into = samples_.data() + last_ * kBlockFrames * size_t(channels_);
     const uint32_t first = block * kBlockFrames;
     const uint32_t count = std::min(kBlockFrames, source_->frames() - first);
     if (!source_->read(first, count, into)) std::fill(into, into + size_t(count) * size_t(channels_), int16_t(0));
     slots_[last_].block = block;
-    ++blocksRead_;
-    return into;
 }

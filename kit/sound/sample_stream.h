@@ -31,15 +31,13 @@ public:
     // The samples of frame i (channels of them), valid until the next call
     // but one: the block of the frame asked just before is never dropped.
     const int16_t* frame(uint32_t i);
-    // Blocks read from the source so far (for tests).
-    uint64_t blocksRead() const { return blocksRead_; }
 
 private:
     struct Slot {
         uint32_t block = UINT32_MAX;
         uint64_t used = 0;
     };
-    const int16_t* load(uint32_t block);
+    void load(uint32_t block);
 
     std::unique_ptr<SampleStream> source_;
     int channels_ = 1;
@@ -47,5 +45,4 @@ private:
     std::vector<Slot> slots_;
     size_t last_ = 0;  // the slot of the last frame asked
     uint64_t clock_ = 0;
-    uint64_t blocksRead_ = 0;
 };
